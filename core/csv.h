@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirutona {
+
+class CheckResults;
+
+// One CSV record: the line number, the summary and the line in double quotes
+// (quotes inside doubled), ending with CR LF.
+void append_csv_record(std::string& out, int number, std::string_view summary, std::string_view line);
+
+// The CSV of a text as UTF-8. Without results every summary field is empty.
+std::string csv_text(const std::vector<std::string>& lines, const CheckResults* results);
+
+// The CSV file's bytes: code page 932, or UTF-8 with a byte order mark when
+// some character has no code page 932 form.
+std::string csv_file_bytes(const std::vector<std::string>& lines, const CheckResults* results);
+
+} // namespace mirutona

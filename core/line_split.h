@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace mirutona {
+
+// Walks a text line by line without copying it. CR LF, a lone CR and a lone LF
+// each end a line; the break is not part of the line, a last line without a
+// break is a line, and a break at the very end adds no empty line.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line);
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Number of lines LineCursor yields. CR and LF never occur inside a character
+// of UTF-8 or code page 932, so this can be counted on raw file bytes too.
+std::size_t count_lines(std::string_view text);
+
+std::vector<std::string> split_lines(std::string_view text);
+
+enum class ClipError {
+    too_long, // more than max_clip_chars characters
+};
+
+// Clipboard text follows the same line rules as files, up to max_clip_chars characters.
+Result<std::vector<std::string>, ClipError> split_clipboard(std::string_view utf8);
+
+} // namespace mirutona

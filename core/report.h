@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "brace_scan.h"
+
+namespace mirutona {
+
+inline constexpr const char* balanced_text = "{}の数は合ってます。";
+
+struct ReportEntry {
+    int line; // the line the text begins with; 0 for the balanced text
+    std::string text;
+};
+
+// The report of a check: one entry per problem in order, or the balanced text alone.
+std::vector<ReportEntry> report(const Balance& balance);
+
+// The lines that hold an unbalanced brace, ascending, each once.
+std::vector<int> problem_lines(const Balance& balance);
+
+} // namespace mirutona

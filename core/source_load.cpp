@@ -1,0 +1,24 @@
+#include "source_load.h"
+
+#include "decode.h"
+#include "file_read.h"
+#include "limits.h"
+#include "line_split.h"
+
+namespace mirutona {
+
+Result<LoadedText, LoadError> load_source_file(const std::string& path)
+{
+    auto bytes = read_regular_file(path, max_file_bytes);
+    if (!bytes) return fail(LoadError::unreadable);
+
+    // Counted before decoding, so that a binary file is turned away quickly.
+    const std::size_t lines = count_lines(bytes.value());
+    if (lines == 0) return fail(LoadError::empty);
+    if (lines > static_cast<std::size_t>(max_lines)) return fail(LoadError::too_many_lines);
+
+    DecodedText decoded = decode_bytes(std::move(bytes).value());
+    return LoadedText{split_lines(decoded.text), decoded.format};
+}
+
+} // namespace mirutona

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "result.h"
+#include "text_format.h"
+
+namespace mirutona {
+
+enum class LoadError {
+    unreadable,     // missing, not a regular file, no permission, too large, ...
+    empty,          // no lines
+    too_many_lines, // more than max_lines
+};
+
+struct LoadedText {
+    std::vector<std::string> lines;
+    TextFormat format;
+};
+
+// Reads, decodes and splits a source file for the window, within its limits.
+// Nothing is returned unless the whole text could be taken.
+Result<LoadedText, LoadError> load_source_file(const std::string& path);
+
+} // namespace mirutona

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace mirutona {
+
+enum class Encoding {
+    cp932, // the system's ANSI code page; pure ASCII counts as this too
+    utf8,
+};
+
+// How a text was stored in its file, so that it can be written back the same way.
+struct TextFormat {
+    Encoding encoding = Encoding::cp932;
+    bool bom = false;      // UTF-8 only: the file started with a byte order mark
+    bool writable = true;  // false when the file's bytes could not be decoded exactly
+};
+
+} // namespace mirutona

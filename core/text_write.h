@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "result.h"
+#include "text_format.h"
+
+namespace mirutona {
+
+struct EncodeError {
+    enum class Code {
+        not_writable, // the file's bytes could not be decoded exactly when it was read
+        unencodable,  // a character of `line` has no form in the file's encoding
+    };
+    Code code;
+    int line = 0;
+};
+
+// The bytes of the text for its file: every line followed by CR LF, in the
+// encoding it was read in, a UTF-8 byte order mark kept. Never substitutes a character.
+Result<std::string, EncodeError> encode_for_file(const std::vector<std::string>& lines, const TextFormat& format);
+
+// Clipboard text (UTF-8): every line followed by CR LF.
+std::string clipboard_text(const std::vector<std::string>& lines);
+
+} // namespace mirutona

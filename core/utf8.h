@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mirutona {
+
+inline constexpr std::string_view replacement_char = "\xEF\xBF\xBD"; // U+FFFD
+inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
+struct Utf8Check {
+    bool valid = true;  // well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF)
+    bool ascii = true;  // every byte below 0x80
+};
+
+Utf8Check check_utf8(std::string_view bytes);
+
+struct LossyText {
+    std::string text;
+    bool replaced = false; // at least one U+FFFD stands for bytes that could not be decoded
+};
+
+// Decodes UTF-8 the way browsers do: each maximal ill-formed subsequence becomes
+// one U+FFFD and the byte that broke it is read afresh, so an ASCII byte is
+// never swallowed by a broken sequence in front of it.
+LossyText decode_utf8_lossy(std::string_view bytes);
+
+// Number of characters (code points) in well-formed UTF-8.
+std::size_t count_chars(std::string_view utf8);
+
+} // namespace mirutona

@@ -1,0 +1,83 @@
+#include "core/file_read.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "core/limits.h"
+#include "core/source_load.h"
+#include "support/temp_dir.h"
+
+namespace mirutona {
+namespace {
+
+using Code = ReadError::Code;
+
+TEST(ReadRegularFile, ReadsBytesExactly)
+{
+    test::TempDir dir;
+    const std::string bytes("a\r\n\0\xFF{", 6);
+    test::write_file(dir.file("a.c"), bytes);
+    const auto r = read_regular_file(dir.file("a.c"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value(), bytes);
+}
+
+TEST(ReadRegularFile, RefusesWhatIsNotARegularFile)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("a.c"), "x");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        Code code;
+    } cases[] = {
+        {dir.file("missing.c"), Code::cannot_open},
+        {dir.file("a.c/x"), Code::cannot_open}, // through a regular file
+        {dir.path(), Code::not_regular},
+        {dir.file("fifo"), Code::not_regular}, // must not wait for a writer
+        {"/dev/null", Code::not_regular},
+    };
+    for (const auto& c : cases) {
+        const auto r = read_regular_file(c.path);
+        ASSERT_FALSE(r.ok()) << c.path;
+        EXPECT_EQ(r.error().code, c.code) << c.path;
+        EXPECT_FALSE(describe(r.error()).empty());
+    }
+}
+
+TEST(ReadRegularFile, SizeLimit)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("a.c"), "12345");
+    EXPECT_TRUE(read_regular_file(dir.file("a.c"), 5).ok());
+    const auto r = read_regular_file(dir.file("a.c"), 4);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, Code::too_large);
+}
+
+TEST(LoadSourceFile, LimitsAndErrors)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("empty.c"), "");
+    test::write_file(dir.file("max.c"), std::string(max_lines, '\n'));
+    test::write_file(dir.file("over.c"), std::string(max_lines, '\n') + "x");
+    test::write_file(dir.file("sjis.c"), "\x83\x7B{\r\n}");
+
+    EXPECT_EQ(load_source_file(dir.file("empty.c")).error(), LoadError::empty);
+    EXPECT_EQ(load_source_file(dir.file("over.c")).error(), LoadError::too_many_lines);
+    EXPECT_EQ(load_source_file(dir.file("nope.c")).error(), LoadError::unreadable);
+    EXPECT_EQ(load_source_file(dir.path()).error(), LoadError::unreadable);
+
+    const auto max = load_source_file(dir.file("max.c"));
+    ASSERT_TRUE(max.ok());
+    EXPECT_EQ(max.value().lines.size(), static_cast<std::size_t>(max_lines));
+
+    const auto sjis = load_source_file(dir.file("sjis.c"));
+    ASSERT_TRUE(sjis.ok());
+    EXPECT_EQ(sjis.value().lines, (std::vector<std::string>{"ボ{", "}"}));
+    EXPECT_EQ(sjis.value().format.encoding, Encoding::cp932);
+}
+
+} // namespace
+} // namespace mirutona
