@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and checks the bundled samples.
+# Installs what is missing, builds, and starts the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
-build/cli/mirutona-check samples/*.c samples/*.java || true
+exec build/ui/mirutona

@@ -1,0 +1,79 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include "colours.h"
+#include "core/limits.h"
+#include "support/temp_dir.h"
+#include "window_driver.h"
+
+namespace mirutona {
+namespace {
+
+TEST(Check, DoesNothingWithoutText)
+{
+    test::WindowDriver w;
+    w.form().Text3->setPlainText(QStringLiteral("kept"));
+    w.trigger("chk");
+    EXPECT_EQ(w.text3(), QStringLiteral("kept"));
+    EXPECT_FALSE(w.form().table.chk_done);
+}
+
+TEST(Check, SummariesReportAndColours)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("int f() {\n  if (x) {\n  }\n/* } */\n}\n}\n{ // {\n"));
+    w.trigger("chk");
+
+    EXPECT_TRUE(w.form().table.chk_done);
+    EXPECT_EQ(w.text3(), QStringLiteral("6行目の}に対応する{がありません\n6行目の}が閉じられていません\n"));
+    const QStringList summaries = {QStringLiteral("{5 "), QStringLiteral("{3 "), QStringLiteral("}2 "), QString(),
+                                   QStringLiteral("}1 "), QStringLiteral("}0 "), QString()};
+    for (int r = 1; r <= 7; ++r) {
+        EXPECT_EQ(w.cell(r, 1), summaries[r - 1]) << r;
+        EXPECT_EQ(w.colour(r), r == 6 ? deep_pink : white) << r;
+    }
+    EXPECT_FALSE(w.form().ProgressBar1->isVisible());
+    EXPECT_EQ(w.form().ProgressBar1->value(), 0);
+
+    // A second check on a new text starts again from white and empty summaries.
+    w.load_clipboard(QStringLiteral("{\n{\n}\n"));
+    w.grid().cells().paint_span(1, 3, pale_green);
+    w.trigger("chk");
+    EXPECT_EQ(w.text3(), QStringLiteral("1行目の{が閉じられていません\n"));
+    EXPECT_EQ(w.colour(1), deep_pink);
+    EXPECT_EQ(w.colour(2), white);
+    EXPECT_EQ(w.colour(3), white);
+    EXPECT_EQ(w.cell(1, 1), QStringLiteral("{0 "));
+    EXPECT_EQ(w.cell(7, 1), QString());
+}
+
+TEST(Check, BalancedText)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("class A {\n  // }\n}\nx\n"));
+    w.trigger("chk");
+    EXPECT_EQ(w.text3(), QStringLiteral("{}の数は合ってます。\n"));
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(w.colour(r), white);
+    EXPECT_EQ(w.cell(4, 1), QString());
+}
+
+TEST(Check, LargestText)
+{
+    test::TempDir dir;
+    std::string text;
+    for (int i = 0; i < max_lines - 1; ++i) text += i % 2 ? "}\n" : "{\n";
+    text += "{\n";
+    test::write_file(dir.file("big.c"), text);
+    test::WindowDriver w;
+    w.load_file(QString::fromStdString(dir.file("big.c")));
+    w.trigger("chk");
+    EXPECT_EQ(w.text3(), QStringLiteral("32767行目の{が閉じられていません\n"));
+    EXPECT_EQ(w.cell(max_lines - 1, 1), QStringLiteral("}32765 "));
+    EXPECT_EQ(w.colour(max_lines), deep_pink);
+}
+
+} // namespace
+} // namespace mirutona

@@ -1,0 +1,25 @@
+#include "scripted_platform.h"
+
+namespace mirutona::test {
+
+void ScriptedPlatform::message_box(QWidget*, const QString& text) { messages << text; }
+
+QString ScriptedPlatform::open_file_name(QWidget*, const QString& filter)
+{
+    dialog_filters << filter;
+    if (dialog_answers.empty()) return {};
+    QString answer = dialog_answers.front();
+    dialog_answers.pop_front();
+    return answer;
+}
+
+QString ScriptedPlatform::save_file_name(QWidget* parent, const QString& filter) { return open_file_name(parent, filter); }
+
+void ScriptedPlatform::set_clipboard_text(const QString& text)
+{
+    clip = text;
+    clip_has_text = true;
+    ++clipboard_writes;
+}
+
+} // namespace mirutona::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <deque>
+
+#include <QStringList>
+
+#include "platform.h"
+
+namespace mirutona::test {
+
+// Records every message box and answers dialogs from a script.
+class ScriptedPlatform : public Platform {
+public:
+    void message_box(QWidget* parent, const QString& text) override;
+    QString open_file_name(QWidget* parent, const QString& filter) override;
+    QString save_file_name(QWidget* parent, const QString& filter) override;
+    bool clipboard_has_text() override { return clip_has_text; }
+    QString clipboard_text() override { return clip; }
+    void set_clipboard_text(const QString& text) override;
+
+    QStringList messages;              // every message box shown, in order
+    std::deque<QString> dialog_answers; // next answers of file dialogs; none left means cancel
+    QStringList dialog_filters;         // the filter of every dialog shown
+    bool clip_has_text = false;
+    QString clip;
+    int clipboard_writes = 0;
+};
+
+} // namespace mirutona::test

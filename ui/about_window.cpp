@@ -1,0 +1,44 @@
+#include "about_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+
+#include "twips.h"
+
+namespace mirutona {
+
+AboutWindow::AboutWindow(QWidget* parent)
+    // A tool window stays out of the task bar and has only a close box.
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    setFixedSize(twips_x(this, 5730), twips_y(this, 1680));
+
+    const auto label = [this](const char* name, const QString& text, int left, int top, int width, int height) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(twips_rect(this, left, top, width, height));
+        return l;
+    };
+    QLabel* picIcon = label("picIcon", QString(), 240, 240, 480, 480);
+    picIcon->setPixmap(QPixmap(QStringLiteral(":/mirutona/icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picIcon->resize(32, 32);
+    label("lblTitle", QStringLiteral("ミルトナv1.05"), 1080, 240, 1965, 240);
+    QLabel* description = label("lblDescription", QStringLiteral("Java,Cなどのソースの中かっこのチェックをします。"),
+                                1050, 600, 3885, 330);
+    description->setWordWrap(true);
+    label("Label1", QStringLiteral("ミルトナの開発者 2026"), 960, 960, 4095, 255)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label("Label2", QStringLiteral("mirutona.example"), 840, 1320, 4215, 255)->setAlignment(Qt::AlignCenter);
+
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void AboutWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+} // namespace mirutona

@@ -1,0 +1,221 @@
+#include "form1.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+
+#include "about_window.h"
+#include "check_command.h"
+#include "client_area.h"
+#include "flex_grid.h"
+#include "fonts.h"
+#include "load_commands.h"
+#include "twips.h"
+#include "ui_texts.h"
+
+// Resources in a static library are not registered by themselves.
+static void init_resources() { Q_INIT_RESOURCE(mirutona); }
+
+namespace mirutona {
+
+namespace {
+
+// Designed sizes, in twips.
+constexpr int inner_width = 7770;
+constexpr int inner_height = 7095;
+constexpr int min_width = 4050;
+
+QString first_local_file(const QMimeData* data)
+{
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) return url.toLocalFile();
+    }
+    return {};
+}
+
+} // namespace
+
+Form1::Form1(Platform& platform_, QWidget* parent)
+    : QMainWindow(parent)
+    , platform(platform_)
+{
+    init_resources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(str::app_title);
+    setWindowIcon(QIcon(QStringLiteral(":/mirutona/icon.png")));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
+    build_menus();
+    build_controls();
+
+    // The height cannot change; the width cannot go below its minimum.
+    setFixedHeight(menuBar()->sizeHint().height() + twips_y(this, inner_height));
+    setMinimumWidth(tw(min_width));
+    resize(tw(inner_width), height());
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+Form1::~Form1() { delete about_; }
+
+int Form1::tw(int twips) const { return twips_x(this, twips); }
+
+void Form1::build_menus()
+{
+    const auto action = [this](QWidget* owner, const char* name, const QString& caption, auto handler) {
+        QAction* a = new QAction(caption, owner);
+        a->setObjectName(QString::fromLatin1(name));
+        owner->addAction(a);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    const auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    QMenu* file_mn = menu("file_mn", QStringLiteral("ファイル"));
+    action(file_mn, "filerd", QStringLiteral("ファイルから読み込み"), [this] { filerd_click(*this); });
+    action(file_mn, "filewr", QStringLiteral("ファイルに保存"), [] {});
+    action(file_mn, "csv_out", QStringLiteral("CSV出力"), [] {});
+
+    QMenu* clip_mn = menu("clip_mn", QStringLiteral("クリップボード"));
+    action(clip_mn, "clip_rd", QStringLiteral("クリップボードから読み込み"), [this] { clip_rd_click(*this); });
+    action(clip_mn, "clip_wr", QStringLiteral("クリップボードに貼り付け"), [] {});
+
+    action(menuBar(), "chk", QStringLiteral("チェック"), [this] { chk_click(*this); });
+    action(menuBar(), "see_ver", QStringLiteral("バージョン情報"), [this] { see_ver_click(); });
+}
+
+void Form1::build_controls()
+{
+    auto* client = new ClientArea(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    const auto place = [this](QWidget* w, const char* name, int left, int top, int width, int height) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(twips_rect(this, left, top, width, height));
+    };
+
+    Label5 = new QLabel(str::line_count, client);
+    place(Label5, "Label5", 6120, 0, 1455, 255);
+
+    MSFlexGrid1 = new FlexGrid(client);
+    place(MSFlexGrid1, "MSFlexGrid1", 120, 240, 7575, 4935);
+    MSFlexGrid1->setFont(gothic_font(9));
+    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(std::max(MSFlexGrid1->fontMetrics().height() + 2, twips_y(this, 240)));
+
+    Label3 = new QLabel(QStringLiteral("ソース修正"), client);
+    place(Label3, "Label3", 120, 5280, 975, 255);
+    Label3->setFont(p_gothic_font(9.75));
+
+    Text1 = new QLineEdit(client);
+    place(Text1, "Text1", 120, 5520, 735, 285);
+    Text1->setEnabled(false);
+    Text1->setFont(p_gothic_font(11.25));
+
+    Text4 = new QLineEdit(client);
+    place(Text4, "Text4", 840, 5520, 6735, 270);
+    Text4->setMaxLength(255);
+    Text4->setFont(p_gothic_font(11.25));
+    Text4->setToolTip(QStringLiteral("テキストボックス内でenterを押すことで修正を確定できます。"));
+
+    Label1 = new QLabel(QStringLiteral("チェック結果"), client);
+    place(Label1, "Label1", 120, 6000, 1095, 255);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(p_gothic_font(9.75));
+
+    ProgressBar1 = new QProgressBar(client);
+    place(ProgressBar1, "ProgressBar1", 1200, 6000, 6375, 255);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+
+    Text3 = new QPlainTextEdit(client);
+    place(Text3, "Text3", 120, 6240, 7455, 735);
+    Text3->setFont(gothic_font(11.25));
+    Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void Form1::init_grid()
+{
+    FlexGrid& g = *MSFlexGrid1;
+    g.clear();
+    g.set_cols(3);
+    g.set_rows(10001);
+    g.set_col_width(0, 800);
+    g.set_col_width(1, 700);
+    g.set_col_width(2, 5500);
+    g.set_text_matrix(0, 0, QStringLiteral("行番号"));
+    g.set_text_matrix(0, 1, QStringLiteral("{}有無"));
+    g.set_text_matrix(0, 2, QStringLiteral("ソース"));
+}
+
+void Form1::show_line_cnt() { Label5->setText(str::line_count_prefix + QString::number(table.line_cnt())); }
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isMinimized()) return;
+    apply_resize_rule();
+}
+
+void Form1::apply_resize_rule()
+{
+    const int inner = width();
+    MSFlexGrid1->resize(inner - tw(240), MSFlexGrid1->height());
+    Text4->resize(inner - tw(1000), Text4->height());
+    Text3->resize(inner - tw(240), Text3->height());
+    Label5->move(inner - Label5->width(), Label5->y());
+    ProgressBar1->resize(inner - Label1->width(), ProgressBar1->height());
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!first_local_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const QString path = first_local_file(event->mimeData());
+    if (path.isEmpty()) return; // only files are taken
+    event->acceptProposedAction();
+    drop_file(*this, path);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    // Looked at once the window is hidden.
+    QMetaObject::invokeMethod(this, &Form1::end_if_no_window, Qt::QueuedConnection);
+}
+
+void Form1::end_if_no_window()
+{
+    if (!isVisible() && !(about_ && about_->isVisible())) emit no_window_left();
+}
+
+void Form1::see_ver_click()
+{
+    if (!about_) {
+        about_ = new AboutWindow();
+        connect(about_, &AboutWindow::closed, this, &Form1::end_if_no_window, Qt::QueuedConnection);
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+} // namespace mirutona

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "core/check_results.h"
+#include "core/line_table.h"
+#include "module1.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace mirutona {
+
+class AboutWindow;
+class FlexGrid;
+class Platform;
+
+// The main window: it owns the loaded text and the last check's results,
+// holds the controls, and hands each command to its own unit.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Form1(Platform& platform, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    Platform& platform;
+    LineTable table;      // src_line, src_path, chk_done
+    CheckResults results; // brace_info, open_cnt, close_cnt, open_pair, close_pair
+    Module1 module1;
+
+    QLabel* Label5;
+    FlexGrid* MSFlexGrid1;
+    QLabel* Label3;
+    QLineEdit* Text1;
+    QLineEdit* Text4;
+    QLabel* Label1;
+    QProgressBar* ProgressBar1;
+    QPlainTextEdit* Text3;
+
+    void init_grid();
+    void show_line_cnt();
+    int tw(int twips) const; // twips to pixels across
+
+    AboutWindow* about_window() const { return about_; }
+
+signals:
+    // Neither the main window nor the About window is open any more: the program ends.
+    void no_window_left();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_controls();
+    void build_menus();
+    void apply_resize_rule();
+    void see_ver_click();
+    void end_if_no_window();
+
+    AboutWindow* about_ = nullptr; // frmAbout, made when first opened
+};
+
+} // namespace mirutona

@@ -1,0 +1,91 @@
+#include "load_commands.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/line_split.h"
+#include "core/source_load.h"
+#include "flex_grid.h"
+#include "form1.h"
+#include "platform.h"
+#include "text_convert.h"
+#include "ui_texts.h"
+
+namespace mirutona {
+
+namespace {
+
+// Puts a completely read text on the window.
+void show_text(Form1& f, std::vector<std::string> lines, std::string src_path, TextFormat format, const QString& caption)
+{
+    // Reset: this also abandons a line edit in progress.
+    f.table.chk_done = false;
+    f.Text1->clear();
+    f.Text3->clear();
+    f.Text4->clear();
+    f.init_grid();
+
+    // Fill.
+    f.table.src_line = std::move(lines);
+    f.table.src_path = std::move(src_path);
+    f.table.format = format;
+    const int n = f.table.line_cnt();
+    f.MSFlexGrid1->set_rows(n + 1);
+    f.show_line_cnt();
+    std::vector<QString> numbers(static_cast<std::size_t>(n));
+    std::vector<QString> texts(static_cast<std::size_t>(n));
+    for (int r = 1; r <= n; ++r) {
+        numbers[static_cast<std::size_t>(r - 1)] = QString::number(r);
+        texts[static_cast<std::size_t>(r - 1)] = to_qstring(f.table.src_line[static_cast<std::size_t>(r - 1)]);
+    }
+    f.MSFlexGrid1->cells().set_column(0, 1, std::move(numbers));
+    f.MSFlexGrid1->cells().set_column(2, 1, std::move(texts));
+    f.setWindowTitle(caption);
+}
+
+void load_file(Form1& f, const QString& path, const QString& caption_prefix)
+{
+    std::string native = QFile::encodeName(path).toStdString();
+    auto loaded = load_source_file(native);
+    if (!loaded) {
+        f.platform.message_box(&f, str::load_aborted);
+        return;
+    }
+    LoadedText text = std::move(loaded).value();
+    show_text(f, std::move(text.lines), std::move(native), text.format, caption_prefix + path);
+}
+
+} // namespace
+
+void filerd_click(Form1& f)
+{
+    const QString path = f.platform.open_file_name(&f, str::open_filter);
+    if (path.isEmpty()) {
+        f.platform.message_box(&f, str::load_aborted);
+        return;
+    }
+    load_file(f, path, str::caption_file);
+}
+
+void drop_file(Form1& f, const QString& path) { load_file(f, path, str::caption_drop); }
+
+void clip_rd_click(Form1& f)
+{
+    if (!f.platform.clipboard_has_text()) {
+        f.platform.message_box(&f, str::no_clip_text);
+        return;
+    }
+    auto lines = split_clipboard(to_utf8(f.platform.clipboard_text()));
+    if (!lines) {
+        f.platform.message_box(&f, str::clip_too_long);
+        return;
+    }
+    if (lines.value().empty()) { // empty text: nothing to load
+        f.platform.message_box(&f, str::no_clip_text);
+        return;
+    }
+    show_text(f, std::move(lines).value(), std::string(), TextFormat{}, str::caption_clip);
+}
+
+} // namespace mirutona

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace mirutona {
+
+class Form1;
+
+// Loads are all or nothing: the new text is read and decoded completely
+// before anything on the window changes.
+void filerd_click(Form1& form);                      // ファイルから読み込み
+void drop_file(Form1& form, const QString& path);    // a file dropped on the window
+void clip_rd_click(Form1& form);                     // クリップボードから読み込み
+
+} // namespace mirutona

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Every text the windows show, in one place.
+namespace mirutona::str {
+
+inline const QString app_title = QStringLiteral("ミルトナ");
+
+// Captions of the main window after a load.
+inline const QString caption_file = QStringLiteral("ミルトナ - ");   // + the file chosen in the dialog
+inline const QString caption_drop = QStringLiteral("ミルトナ ");     // + the dropped file
+inline const QString caption_clip = QStringLiteral("ミルトナ -  クリップボードから読込");
+
+inline const QString open_filter = QStringLiteral("Cソース(*.c)|*.c|Javaソース(*.java)|*.java|その他(*.*)|*.*");
+inline const QString csv_filter = QStringLiteral("csvファイル(*.csv)|*.csv");
+
+inline const QString line_count = QStringLiteral("読込行数");
+inline const QString line_count_prefix = QStringLiteral("読込行数: ");
+
+// Messages.
+inline const QString load_aborted = QStringLiteral("ソースファイル読み込みを中断しました。");
+inline const QString no_clip_text = QStringLiteral("クリップボードにテキストがありません");
+inline const QString clip_too_long = QStringLiteral("クリップボードのテキストが長すぎます。読み込めるのは32767文字までです。");
+inline const QString not_checked = QStringLiteral("まだ{}のチェックを行っていません");
+inline const QString no_file = QStringLiteral("ファイルから読み込んでいません。");
+inline const QString saved = QStringLiteral("保存できました");
+inline const QString csv_done = QStringLiteral("CSV出力できました。");
+inline const QString csv_aborted = QStringLiteral("CSV出力を中断しました。");
+
+} // namespace mirutona::str
