@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include "about_window.h"
@@ -17,9 +18,13 @@
 #include "client_area.h"
 #include "flex_grid.h"
 #include "fonts.h"
+#include "form2.h"
+#include "highlight.h"
+#include "line_edit.h"
 #include "load_commands.h"
 #include "twips.h"
 #include "ui_texts.h"
+#include "write_commands.h"
 
 // Resources in a static library are not registered by themselves.
 static void init_resources() { Q_INIT_RESOURCE(mirutona); }
@@ -86,12 +91,12 @@ void Form1::build_menus()
 
     QMenu* file_mn = menu("file_mn", QStringLiteral("ファイル"));
     action(file_mn, "filerd", QStringLiteral("ファイルから読み込み"), [this] { filerd_click(*this); });
-    action(file_mn, "filewr", QStringLiteral("ファイルに保存"), [] {});
-    action(file_mn, "csv_out", QStringLiteral("CSV出力"), [] {});
+    action(file_mn, "filewr", QStringLiteral("ファイルに保存"), [this] { filewr_click(*this); });
+    action(file_mn, "csv_out", QStringLiteral("CSV出力"), [this] { csv_out_click(*this); });
 
     QMenu* clip_mn = menu("clip_mn", QStringLiteral("クリップボード"));
     action(clip_mn, "clip_rd", QStringLiteral("クリップボードから読み込み"), [this] { clip_rd_click(*this); });
-    action(clip_mn, "clip_wr", QStringLiteral("クリップボードに貼り付け"), [] {});
+    action(clip_mn, "clip_wr", QStringLiteral("クリップボードに貼り付け"), [this] { clip_wr_click(*this); });
 
     action(menuBar(), "chk", QStringLiteral("チェック"), [this] { chk_click(*this); });
     action(menuBar(), "see_ver", QStringLiteral("バージョン情報"), [this] { see_ver_click(); });
@@ -102,6 +107,7 @@ void Form1::build_controls()
     auto* client = new ClientArea(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    connect(client, &ClientArea::background_clicked, this, [this] { abandon_edit(*this); });
 
     const auto place = [this](QWidget* w, const char* name, int left, int top, int width, int height) {
         w->setObjectName(QString::fromLatin1(name));
@@ -115,6 +121,7 @@ void Form1::build_controls()
     place(MSFlexGrid1, "MSFlexGrid1", 120, 240, 7575, 4935);
     MSFlexGrid1->setFont(gothic_font(9));
     MSFlexGrid1->verticalHeader()->setDefaultSectionSize(std::max(MSFlexGrid1->fontMetrics().height() + 2, twips_y(this, 240)));
+    connect(MSFlexGrid1, &FlexGrid::DblClick, this, &Form1::grid_dbl_click);
 
     Label3 = new QLabel(QStringLiteral("ソース修正"), client);
     place(Label3, "Label3", 120, 5280, 975, 255);
@@ -130,6 +137,9 @@ void Form1::build_controls()
     Text4->setMaxLength(255);
     Text4->setFont(p_gothic_font(11.25));
     Text4->setToolTip(QStringLiteral("テキストボックス内でenterを押すことで修正を確定できます。"));
+    // A line holds no line break; pasting one would split the line on saving.
+    Text4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), Text4));
+    connect(Text4, &QLineEdit::returnPressed, this, [this] { text4_enter(*this); });
 
     Label1 = new QLabel(QStringLiteral("チェック結果"), client);
     place(Label1, "Label1", 120, 6000, 1095, 255);
@@ -195,8 +205,33 @@ void Form1::dropEvent(QDropEvent* event)
     drop_file(*this, path);
 }
 
+Form2& Form1::choice_window()
+{
+    if (!form2_) {
+        form2_ = new Form2(this);
+        connect(form2_, &Form2::Combo1_Click, this, [this](const QString& entry) { combo1_click(*this, entry); });
+    }
+    return *form2_;
+}
+
+void Form1::grid_dbl_click()
+{
+    const int r = MSFlexGrid1->row();
+    switch (MSFlexGrid1->col()) {
+    case 1:
+        summary_dbl_click(*this, r);
+        break;
+    case 2:
+        start_edit(*this, r);
+        break;
+    default:
+        break;
+    }
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
+    if (form2_) form2_->close();
     QMainWindow::closeEvent(event);
     // Looked at once the window is hidden.
     QMetaObject::invokeMethod(this, &Form1::end_if_no_window, Qt::QueuedConnection);

@@ -15,6 +15,7 @@ namespace mirutona {
 
 class AboutWindow;
 class FlexGrid;
+class Form2;
 class Platform;
 
 // The main window: it owns the loaded text and the last check's results,
@@ -45,6 +46,8 @@ public:
     int tw(int twips) const; // twips to pixels across
 
     AboutWindow* about_window() const { return about_; }
+    Form2& choice_window(); // made when first needed, then hidden and shown again
+    Form2* choice_window_if_made() const { return form2_; }
 
 signals:
     // Neither the main window nor the About window is open any more: the program ends.
@@ -61,9 +64,11 @@ private:
     void build_menus();
     void apply_resize_rule();
     void see_ver_click();
+    void grid_dbl_click();
     void end_if_no_window();
 
     AboutWindow* about_ = nullptr; // frmAbout, made when first opened
+    Form2* form2_ = nullptr;
 };
 
 } // namespace mirutona

@@ -1,13 +1,13 @@
 #include "load_commands.h"
 
 #include <QFile>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "core/line_split.h"
 #include "core/source_load.h"
 #include "flex_grid.h"
 #include "form1.h"
+#include "line_edit.h"
 #include "platform.h"
 #include "text_convert.h"
 #include "ui_texts.h"
@@ -21,9 +21,8 @@ void show_text(Form1& f, std::vector<std::string> lines, std::string src_path, T
 {
     // Reset: this also abandons a line edit in progress.
     f.table.chk_done = false;
-    f.Text1->clear();
+    abandon_edit(f);
     f.Text3->clear();
-    f.Text4->clear();
     f.init_grid();
 
     // Fill.

@@ -25,6 +25,9 @@ inline const QString clip_too_long = QStringLiteral("クリップボードのテ
 inline const QString not_checked = QStringLiteral("まだ{}のチェックを行っていません");
 inline const QString no_file = QStringLiteral("ファイルから読み込んでいません。");
 inline const QString saved = QStringLiteral("保存できました");
+inline const QString save_failed = QStringLiteral("ファイルに保存できませんでした。ファイルは元のままです。");
+inline const QString save_unencodable = QStringLiteral("行目にファイルの文字コードで書けない文字があります。保存を中断しました。ファイルは元のままです。"); // after a line number
+inline const QString save_not_writable = QStringLiteral("読み込んだときに元のバイトのまま書き戻せない文字があったため、このファイルには保存できません。ファイルは元のままです。");
 inline const QString csv_done = QStringLiteral("CSV出力できました。");
 inline const QString csv_aborted = QStringLiteral("CSV出力を中断しました。");
 

@@ -1,0 +1,129 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "colours.h"
+#include "window_driver.h"
+
+namespace mirutona {
+namespace {
+
+QString numbered_lines(int n)
+{
+    QString text;
+    for (int i = 1; i <= n; ++i) text += QStringLiteral("line %1\n").arg(i);
+    return text;
+}
+
+TEST(LineEdit, CommitWritesGridAndTableAndEmptiesTheBoxes)
+{
+    test::WindowDriver w;
+    w.load_clipboard(numbered_lines(20));
+    w.double_click(12, 2);
+    Form1& f = w.form();
+    EXPECT_EQ(f.Text1->text(), QStringLiteral("12"));
+    EXPECT_EQ(f.Text4->text(), QStringLiteral("line 12"));
+    EXPECT_TRUE(f.Text4->hasFocus() || QApplication::focusWidget() == f.Text4);
+
+    f.Text4->setText(QStringLiteral("int x = 1; // ボ"));
+    QTest::keyClick(f.Text4, Qt::Key_Return);
+    EXPECT_EQ(w.cell(12, 2), QStringLiteral("int x = 1; // ボ"));
+    EXPECT_EQ(f.table.src_line[11], "int x = 1; // ボ");
+    EXPECT_EQ(f.Text1->text(), QString());
+    EXPECT_EQ(f.Text4->text(), QString());
+
+    w.double_click(3, 2);
+    f.Text4->clear();
+    QTest::keyClick(f.Text4, Qt::Key_Enter);
+    EXPECT_EQ(f.table.src_line[2], "");
+}
+
+TEST(LineEdit, BackgroundClickAbandons)
+{
+    test::WindowDriver w;
+    w.load_clipboard(numbered_lines(3));
+    w.double_click(2, 2);
+    w.form().Text4->setText(QStringLiteral("changed"));
+    QWidget* client = w.form().centralWidget();
+    QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, QPoint(client->width() - 3, client->height() - 3));
+    EXPECT_EQ(w.form().Text1->text(), QString());
+    EXPECT_EQ(w.form().Text4->text(), QString());
+    EXPECT_EQ(w.cell(2, 2), QStringLiteral("line 2"));
+}
+
+TEST(LineEdit, TargetIsTheEditedLineAndResultsStay)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("{\nx\n{\nx\na\nb\nc\n}\n"));
+    w.trigger("chk");
+    const QString report = w.text3();
+    w.double_click(5, 2);
+    w.double_click(8, 1); // a summary double-click in between
+    w.form().Text4->setText(QStringLiteral("}"));
+    QTest::keyClick(w.form().Text4, Qt::Key_Return);
+    EXPECT_EQ(w.form().table.src_line[4], "}");
+    EXPECT_EQ(w.form().table.src_line[7], "}");
+    // The edit changes neither the results nor the colours until the next check.
+    EXPECT_TRUE(w.form().table.chk_done);
+    EXPECT_EQ(w.cell(5, 1), QString());
+    EXPECT_EQ(w.colour(1), deep_pink);
+    EXPECT_EQ(w.text3(), report);
+    w.trigger("chk");
+    EXPECT_EQ(w.text3(), QStringLiteral("{}の数は合ってます。\n"));
+    EXPECT_EQ(w.cell(5, 1), QStringLiteral("}3 "));
+}
+
+TEST(LineEdit, LongLineIsOfferedWhole)
+{
+    test::WindowDriver w;
+    const QString long_line = QString(300, QLatin1Char('x')) + QStringLiteral("{");
+    w.load_clipboard(QStringLiteral("a\n") + long_line + QStringLiteral("\n"));
+    w.double_click(2, 2);
+    QLineEdit* t4 = w.form().Text4;
+    EXPECT_EQ(t4->text(), long_line);
+    QTest::keyClick(t4, Qt::Key_End);
+    QTest::keyClicks(t4, QStringLiteral("yy")); // nothing beyond the line's own length
+    EXPECT_EQ(t4->text(), long_line);
+    QTest::keyClick(t4, Qt::Key_Return);
+    EXPECT_EQ(w.form().table.src_line[1], long_line.toStdString());
+
+    w.double_click(1, 2); // a short line: the usual 255 again
+    EXPECT_EQ(t4->maxLength(), 255);
+}
+
+TEST(LineEdit, EnterWithoutALineChangesNothing)
+{
+    test::WindowDriver w;
+    QLineEdit* t4 = w.form().Text4;
+    t4->setText(QStringLiteral("typed"));
+    QTest::keyClick(t4, Qt::Key_Return); // nothing loaded
+    EXPECT_EQ(t4->text(), QStringLiteral("typed"));
+    EXPECT_EQ(w.grid().rows(), 2);
+
+    w.load_clipboard(QStringLiteral("a\nb\n"));
+    w.grid().setCurrentIndex(w.grid().cell_index(2, 1));
+    t4->setText(QStringLiteral("typed"));
+    QTest::keyClick(t4, Qt::Key_Return); // no edit started: the grid's current row
+    EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"a", "typed"}));
+
+    w.form().Text1->setText(QStringLiteral("7"));
+    t4->setText(QStringLiteral("x"));
+    QTest::keyClick(t4, Qt::Key_Return); // beyond the text
+    EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"a", "typed"}));
+}
+
+TEST(LineEdit, PastedLineBreakIsRefused)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("a\n"));
+    w.double_click(1, 2);
+    QApplication::clipboard()->setText(QStringLiteral("b\nc"));
+    w.form().Text4->paste();
+    EXPECT_EQ(w.form().Text4->text(), QStringLiteral("a"));
+}
+
+} // namespace
+} // namespace mirutona

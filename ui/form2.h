@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+
+namespace mirutona {
+
+// The brace choice window: lists the braces of one line; picking one
+// highlights its span. Hidden, not destroyed, between uses.
+class Form2 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form2(QWidget* parent);
+
+    QLabel* Label1;
+    QComboBox* Combo1;
+    QLabel* Label2; // invisible: the row whose braces are listed
+
+signals:
+    void Combo1_Click(const QString& entry);
+};
+
+} // namespace mirutona

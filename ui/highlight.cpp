@@ -1,0 +1,89 @@
+#include "highlight.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "colours.h"
+#include "flex_grid.h"
+#include "form1.h"
+#include "form2.h"
+#include "platform.h"
+#include "text_convert.h"
+#include "ui_texts.h"
+
+namespace mirutona {
+
+namespace {
+
+void paint(Form1& f, int from, int to, QRgb colour)
+{
+    // Rows that no longer exist (a span from a longer text) are left out.
+    f.MSFlexGrid1->cells().paint_span(from, to, colour);
+}
+
+} // namespace
+
+void unhighlight(Form1& f)
+{
+    const Module1& m = f.module1;
+    if (m.sel_from != 0 && m.sel_to != 0) paint(f, std::min(m.sel_from, m.sel_to), std::max(m.sel_from, m.sel_to), white);
+}
+
+void summary_dbl_click(Form1& f, int r)
+{
+    if (!f.table.chk_done) {
+        f.platform.message_box(&f, str::not_checked);
+        return;
+    }
+    const int braces = f.results.open_cnt(r) + f.results.close_cnt(r);
+    if (braces == 0) return;
+    if (braces >= 2) {
+        show_choices(f, r);
+        return;
+    }
+    unhighlight(f);
+    Module1& m = f.module1;
+    if (f.results.open_pair(1, r) > 0) {
+        m.sel_from = r;
+        m.sel_to = f.results.open_pair(1, r);
+    }
+    if (f.results.close_pair(1, r) > 0) {
+        m.sel_from = f.results.close_pair(1, r);
+        m.sel_to = r;
+    }
+    // A brace without partner keeps the span remembered before.
+    if (m.sel_from == 0 || m.sel_to == 0) return;
+    paint(f, m.sel_from, m.sel_to, pale_green); // nothing when sel_from is the larger
+}
+
+void show_choices(Form1& f, int r)
+{
+    Form2& form2 = f.choice_window();
+    form2.show();
+    form2.raise();
+    form2.Combo1->clear();
+    QStringList pieces = to_qstring(f.results.brace_info(r)).split(QLatin1Char(' '));
+    pieces.removeLast(); // the empty piece after the trailing space
+    form2.Combo1->addItems(pieces);
+    form2.Combo1->setCurrentIndex(-1);
+    form2.activateWindow();
+    form2.Combo1->setFocus();
+    form2.Combo1->showPopup();
+    form2.Label2->setText(QString::number(r));
+}
+
+void combo1_click(Form1& f, const QString& entry)
+{
+    Form2& form2 = f.choice_window();
+    form2.hide();
+    unhighlight(f);
+    Module1& m = f.module1;
+    m.sel_from = form2.Label2->text().toInt();
+    m.sel_to = entry.mid(1).toInt();
+    if (m.sel_from == 0 || m.sel_to == 0) return;
+    paint(f, std::min(m.sel_from, m.sel_to), std::max(m.sel_from, m.sel_to), pale_green);
+}
+
+} // namespace mirutona

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace mirutona {
+
+class Form1;
+
+void filewr_click(Form1& form);  // ファイルに保存: back to the file the text came from
+void clip_wr_click(Form1& form); // クリップボードに貼り付け
+void csv_out_click(Form1& form); // CSV出力
+
+} // namespace mirutona
