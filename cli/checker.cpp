@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/check_results.h"
 #include "core/csv.h"
 #include "core/decode.h"
+#include "core/file_check.h"
 #include "core/file_read.h"
 #include "core/line_split.h"
 #include "core/report.h"
@@ -72,16 +74,22 @@ int check_files(const CheckerOptions& options, std::FILE* out_file, std::FILE* e
     bool unreadable = false;
     bool unbalanced = false;
     for (const std::string& path : options.files) {
-        auto bytes = read_regular_file(path);
-        if (!bytes) {
-            out.flush(); // keep the order of what went before
-            std::fprintf(err, "mirutona-check: %s: %s\n", path.c_str(), describe(bytes.error()).c_str());
-            unreadable = true;
-            continue;
+        std::optional<ReadError> error;
+        if (options.csv) {
+            // The CSV needs every line with its partners, so the whole text is read.
+            auto bytes = read_regular_file(path);
+            if (bytes) unbalanced |= !write_csv(out, decode_bytes(std::move(bytes).value()).text);
+            else error = bytes.error();
+        } else {
+            const auto balance = check_file(path);
+            if (balance) unbalanced |= !write_report(out, path, balance.value());
+            else error = balance.error();
         }
-        const DecodedText decoded = decode_bytes(std::move(bytes).value());
-        const bool balanced = options.csv ? write_csv(out, decoded.text) : write_report(out, path, check_text(decoded.text));
-        unbalanced = unbalanced || !balanced;
+        if (error) {
+            out.flush(); // keep the order of what went before
+            std::fprintf(err, "mirutona-check: %s: %s\n", path.c_str(), describe(*error).c_str());
+            unreadable = true;
+        }
         out.flush_if_full();
     }
     out.flush();

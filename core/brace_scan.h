@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,31 @@ ScanResult scan_text(std::string_view text);
 // The same scan, keeping only the braces still open: memory grows with the
 // nesting depth, not with the number of braces.
 Balance check_text(std::string_view text);
+
+// check_text for a text that comes in pieces, split anywhere (even inside a
+// CR LF pair or a comment marker).
+class BraceStream {
+public:
+    BraceStream();
+    ~BraceStream();
+    BraceStream(const BraceStream&) = delete;
+    BraceStream& operator=(const BraceStream&) = delete;
+
+    // Returns false once the scan has stopped: the rest of the text cannot change the result.
+    bool feed(std::string_view piece);
+    Balance finish();
+
+private:
+    struct State;
+    bool stop();
+
+    std::unique_ptr<State> state_;
+    bool stopped_ = false;
+    int stop_line_ = 0;
+    bool holding_ = false; // the last byte of a piece waits for the next piece
+    char held_ = '\0';
+    char before_held_ = '\0';
+};
 
 Balance balance_of(const ScanResult& scan);
 

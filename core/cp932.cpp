@@ -31,14 +31,20 @@ Cp932Codec::~Cp932Codec()
 LossyText Cp932Codec::decode(std::string_view bytes)
 {
     LossyText result;
+    decode_piece(bytes, true, result);
+    return result;
+}
+
+std::size_t Cp932Codec::decode_piece(std::string_view bytes, bool last, LossyText& result)
+{
+    std::string& out = result.text;
     if (is_ascii(bytes)) { // code page 932 leaves every ASCII byte as it is
-        result.text.assign(bytes);
-        return result;
+        out.append(bytes);
+        return bytes.size();
     }
     const iconv_t cd = handle(to_utf8_);
-    std::string& out = result.text;
-    out.resize(bytes.size() + bytes.size() / 2 + 16);
-    std::size_t used = 0;
+    std::size_t used = out.size();
+    out.resize(used + bytes.size() + bytes.size() / 2 + 16);
     char* in = const_cast<char*>(bytes.data());
     std::size_t in_left = bytes.size();
     while (in_left > 0) {
@@ -56,7 +62,8 @@ LossyText Cp932Codec::decode(std::string_view bytes)
             out.resize(out.size() * 2);
             continue;
         }
-        // EILSEQ or EINVAL: the byte at `in` starts no character.
+        if (errno == EINVAL && !last) break; // a lead byte whose trail byte is in the next piece
+        // EILSEQ, or EINVAL at the very end: the byte at `in` starts no character.
         if (out.size() - used < replacement_char.size()) out.resize(out.size() * 2);
         out.replace(used, replacement_char.size(), replacement_char);
         used += replacement_char.size();
@@ -66,7 +73,7 @@ LossyText Cp932Codec::decode(std::string_view bytes)
         if (cd != no_iconv) iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(used);
-    return result;
+    return bytes.size() - in_left;
 }
 
 std::optional<std::string> Cp932Codec::encode_raw(std::string_view utf8)

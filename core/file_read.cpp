@@ -12,23 +12,11 @@ namespace mirutona {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 Failure<ReadError> error(ReadError::Code code, int err = 0) { return fail(ReadError{code, err}); }
 
 } // namespace
 
-Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes)
+Result<RegularFile, ReadError> RegularFile::open(const std::string& path)
 {
     // Look before opening: opening a FIFO blocks and opening a device can act on it.
     struct stat st {};
@@ -36,31 +24,63 @@ Result<std::string, ReadError> read_regular_file(const std::string& path, std::s
     if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
 
     // O_NONBLOCK in case the path was swapped for a FIFO in between.
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) return error(ReadError::Code::cannot_open, errno);
-    if (::fstat(fd.get(), &st) != 0) return error(ReadError::Code::cannot_read, errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return error(ReadError::Code::cannot_open, errno);
+    RegularFile file(fd, 0);
+    if (::fstat(fd, &st) != 0) return error(ReadError::Code::cannot_read, errno);
     if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
+    file.size_ = static_cast<std::size_t>(st.st_size);
+    return file;
+}
 
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size > max_bytes) return error(ReadError::Code::too_large);
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(other.fd_)
+    , size_(other.size_)
+{
+    other.fd_ = -1;
+}
+
+RegularFile::~RegularFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::size_t, ReadError> RegularFile::read(char* buffer, std::size_t n)
+{
+    while (true) {
+        const ssize_t got = ::read(fd_, buffer, n);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return error(ReadError::Code::cannot_read, errno);
+    }
+}
+
+Result<bool, ReadError> RegularFile::rewind()
+{
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return error(ReadError::Code::cannot_read, errno);
+    return true;
+}
+
+Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes)
+{
+    auto file = RegularFile::open(path);
+    if (!file) return fail(file.error());
+    RegularFile& f = file.value();
+    if (f.size() > max_bytes) return error(ReadError::Code::too_large);
 
     std::string bytes;
     try {
         // One byte more than the size, so that a file that grew is noticed.
-        bytes.resize(size + 1);
+        bytes.resize(f.size() + 1);
         std::size_t used = 0;
         while (true) {
             if (used == bytes.size()) {
                 if (used > max_bytes) return error(ReadError::Code::too_large);
                 bytes.resize(bytes.size() + bytes.size() / 2 + 4096);
             }
-            const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return error(ReadError::Code::cannot_read, errno);
-            }
-            if (n == 0) break;
-            used += static_cast<std::size_t>(n);
+            const auto got = f.read(bytes.data() + used, bytes.size() - used);
+            if (!got) return fail(got.error());
+            if (got.value() == 0) break;
+            used += got.value();
         }
         if (used > max_bytes) return error(ReadError::Code::too_large);
         bytes.resize(used);

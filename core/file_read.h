@@ -19,7 +19,29 @@ struct ReadError {
     int sys_errno = 0; // the C library's errno, where one applies
 };
 
-// Reads a whole regular file. Anything else is refused before a byte is read.
+// An open regular file. Anything else is refused before a byte is read.
+class RegularFile {
+public:
+    static Result<RegularFile, ReadError> open(const std::string& path);
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&&) = delete;
+    RegularFile(const RegularFile&) = delete;
+    ~RegularFile();
+
+    std::size_t size() const { return size_; } // as it was when opened
+
+    // Reads up to n bytes; 0 at the end of the file.
+    Result<std::size_t, ReadError> read(char* buffer, std::size_t n);
+    Result<bool, ReadError> rewind();
+
+private:
+    RegularFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+
+    int fd_;
+    std::size_t size_;
+};
+
+// Reads a whole regular file.
 Result<std::string, ReadError> read_regular_file(const std::string& path,
                                                  std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 

@@ -3,14 +3,19 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mirutona {
 
 namespace {
 
-constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+enum class Seq { complete, incomplete, invalid };
 
-// Length of the well-formed sequence starting at s[i], or 0 if there is none.
-std::size_t sequence_length(std::string_view s, std::size_t i)
+// Whether s[i] starts a well-formed sequence, one that the end of s cut
+// short, or an ill-formed one; `len` is its length when complete.
+Seq classify(std::string_view s, std::size_t i, std::size_t& len)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b = byte(i);
@@ -18,7 +23,8 @@ std::size_t sequence_length(std::string_view s, std::size_t i)
     unsigned char lower = 0x80;
     unsigned char upper = 0xBF;
     if (b < 0x80) {
-        return 1;
+        len = 1;
+        return Seq::complete;
     } else if (b >= 0xC2 && b <= 0xDF) {
         need = 1;
     } else if (b >= 0xE0 && b <= 0xEF) {
@@ -30,16 +36,24 @@ std::size_t sequence_length(std::string_view s, std::size_t i)
         if (b == 0xF0) lower = 0x90;
         if (b == 0xF4) upper = 0x8F;
     } else {
-        return 0;
+        return Seq::invalid;
     }
     for (std::size_t k = 1; k <= need; ++k) {
-        if (i + k >= s.size()) return 0;
+        if (i + k >= s.size()) return Seq::incomplete;
         const unsigned char c = byte(i + k);
-        if (c < lower || c > upper) return 0;
+        if (c < lower || c > upper) return Seq::invalid;
         lower = 0x80;
         upper = 0xBF;
     }
-    return need + 1;
+    len = need + 1;
+    return Seq::complete;
+}
+
+// Length of the well-formed sequence starting at s[i], or 0 if there is none.
+std::size_t sequence_length(std::string_view s, std::size_t i)
+{
+    std::size_t len = 0;
+    return classify(s, i, len) == Seq::complete ? len : 0;
 }
 
 // How many bytes of the ill-formed sequence at s[i] form one maximal subpart:
@@ -76,33 +90,71 @@ std::size_t maximal_subpart(std::string_view s, std::size_t i)
 
 } // namespace
 
-Utf8Check check_utf8(std::string_view s)
+void Utf8Validator::feed(std::string_view s)
 {
-    Utf8Check result;
     std::size_t i = 0;
+    // First finish a character that the previous piece cut short.
+    while (pending_len_ > 0 && i < s.size() && state_.valid) {
+        pending_[pending_len_++] = s[i++];
+        std::size_t len = 0;
+        switch (classify(std::string_view(pending_, pending_len_), 0, len)) {
+        case Seq::complete:
+            pending_len_ = 0;
+            break;
+        case Seq::invalid:
+            state_.valid = false;
+            break;
+        case Seq::incomplete:
+            break;
+        }
+    }
     const std::size_t n = s.size();
-    while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, s.data() + i, 8);
-            if ((word & high_bits) == 0) {
-                i += 8;
+    while (i < n && state_.valid) {
+#ifdef __SSE2__
+        // Runs of ASCII are skipped sixteen bytes at a time.
+        if (i + 16 <= n) {
+            const auto high = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))));
+            if (high == 0) {
+                i += 16;
                 continue;
             }
+            i += static_cast<std::size_t>(__builtin_ctz(high));
         }
+#endif
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
         }
-        result.ascii = false;
-        const std::size_t len = sequence_length(s, i);
-        if (len == 0) {
-            result.valid = false;
-            return result;
+        state_.ascii = false;
+        std::size_t len = 0;
+        switch (classify(s, i, len)) {
+        case Seq::complete:
+            i += len;
+            break;
+        case Seq::incomplete: // at most three bytes: kept for the next piece
+            pending_len_ = n - i;
+            std::memcpy(pending_, s.data() + i, pending_len_);
+            return;
+        case Seq::invalid:
+            state_.valid = false;
+            break;
         }
-        i += len;
     }
+}
+
+Utf8Check Utf8Validator::finish() const
+{
+    Utf8Check result = state_;
+    if (pending_len_ > 0) result.valid = false; // the text ended inside a character
     return result;
+}
+
+Utf8Check check_utf8(std::string_view bytes)
+{
+    Utf8Validator v;
+    v.feed(bytes);
+    return v.finish();
 }
 
 LossyText decode_utf8_lossy(std::string_view s)

@@ -16,6 +16,19 @@ struct Utf8Check {
 
 Utf8Check check_utf8(std::string_view bytes);
 
+// check_utf8 piece by piece: a character may be split between pieces.
+class Utf8Validator {
+public:
+    void feed(std::string_view piece);
+    bool failed() const { return !state_.valid; } // already known not to be UTF-8
+    Utf8Check finish() const;
+
+private:
+    Utf8Check state_;
+    char pending_[4] = {};
+    std::size_t pending_len_ = 0;
+};
+
 struct LossyText {
     std::string text;
     bool replaced = false; // at least one U+FFFD stands for bytes that could not be decoded

@@ -1,0 +1,43 @@
+// Writes generated C text: mirutona-gen lines N FILE | mirutona-gen bytes N FILE | mirutona-gen tree COUNT DIR
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "generate.h"
+
+namespace {
+
+bool write(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fputs("usage: mirutona-gen lines N FILE | bytes N FILE | tree COUNT DIR\n", stderr);
+        return 2;
+    }
+    const std::size_t n = std::strtoull(argv[2], nullptr, 10);
+    if (std::strcmp(argv[1], "lines") == 0) return write(argv[3], mirutona::bench::generate_c(n)) ? 0 : 1;
+    if (std::strcmp(argv[1], "bytes") == 0) return write(argv[3], mirutona::bench::generate_c(0, n)) ? 0 : 1;
+    if (std::strcmp(argv[1], "tree") == 0) {
+        // Real-sized files: 50 to 2000 lines, in folders of 100.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string dir = std::string(argv[3]) + "/d" + std::to_string(i / 100);
+            std::filesystem::create_directories(dir);
+            const std::size_t lines = 50 + (i * 7919) % 1950;
+            if (!write(dir + "/f" + std::to_string(i) + ".c", mirutona::bench::generate_c(lines, 0, static_cast<unsigned>(i))))
+                return 1;
+        }
+        return 0;
+    }
+    std::fputs("usage: mirutona-gen lines N FILE | bytes N FILE | tree COUNT DIR\n", stderr);
+    return 2;
+}
