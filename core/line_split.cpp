@@ -1,6 +1,8 @@
 #include "line_split.h"
 
-#include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "limits.h"
 #include "utf8.h"
@@ -9,11 +11,23 @@ namespace mirutona {
 
 namespace {
 
+// Position of the first CR or LF at or after `from`, or s.size().
 std::size_t find_break(std::string_view s, std::size_t from)
 {
-    const auto it = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(),
-                                 [](char c) { return c == '\n' || c == '\r'; });
-    return static_cast<std::size_t>(it - s.begin());
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < s.size(); ++i) {
+        if (s[i] == '\n' || s[i] == '\r') return i;
+    }
+    return s.size();
 }
 
 } // namespace
@@ -34,13 +48,10 @@ bool LineCursor::next(std::string_view& line)
 std::size_t count_lines(std::string_view s)
 {
     if (s.empty()) return 0;
+    // Every LF ends a line, and so does every CR that is not followed by an LF.
     std::size_t breaks = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\n') {
-            ++breaks;
-        } else if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n')) {
-            ++breaks;
-        }
+    for (std::size_t i = find_break(s, 0); i < s.size(); i = find_break(s, i + 1)) {
+        if (s[i] == '\n' || i + 1 == s.size() || s[i + 1] != '\n') ++breaks;
     }
     const char last = s.back();
     return breaks + ((last == '\n' || last == '\r') ? 0 : 1);

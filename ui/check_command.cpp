@@ -1,5 +1,6 @@
 #include "check_command.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -11,6 +12,12 @@
 
 namespace mirutona {
 
+namespace {
+
+constexpr qint64 frame_ms = 16;
+
+} // namespace
+
 void chk_click(Form1& f)
 {
     const int n = f.table.line_cnt();
@@ -20,21 +27,22 @@ void chk_click(Form1& f)
     f.Text3->clear();
 
     GridModel& cells = f.MSFlexGrid1->cells();
-    cells.reset_column(1, 1, n, white);
+    cells.paint_span(1, n, white);
 
-    int shown = -1;
+    // The bar moves when its percentage changes, at most once a frame: each
+    // move repaints it at once, and a fast check should not wait for that.
+    int shown = 0;
+    QElapsedTimer since_move;
+    since_move.start();
     ScanResult scan = scan_lines(f.table.src_line, [&](int i) {
         const int percent = static_cast<int>(i * 100.0 / n);
-        if (percent == shown) return;
+        if (percent == shown || since_move.elapsed() < frame_ms) return;
         shown = percent;
-        f.ProgressBar1->setValue(percent);
-        f.ProgressBar1->repaint();
+        f.ProgressBar1->setValue(percent); // repaints the bar
+        since_move.start();
     });
     f.results = CheckResults(std::move(scan), n);
-
-    std::vector<QString> summaries(static_cast<std::size_t>(n));
-    for (int r = 1; r <= n; ++r) summaries[static_cast<std::size_t>(r - 1)] = to_qstring(f.results.brace_info(r));
-    cells.set_column(1, 1, std::move(summaries));
+    cells.summaries_changed();
     cells.paint_rows(problem_lines(f.results.balance()), deep_pink);
 
     QString report;

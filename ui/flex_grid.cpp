@@ -7,8 +7,9 @@
 
 namespace mirutona {
 
-FlexGrid::FlexGrid(QWidget* parent)
+FlexGrid::FlexGrid(const LineTable& table, const CheckResults& results, QWidget* parent)
     : QTableView(parent)
+    , model_(table, results)
     , corner_(new QLabel(this))
 {
     setModel(&model_);

@@ -11,12 +11,13 @@ class QLabel;
 namespace mirutona {
 
 // The grid control: a table whose header row (row 0) and line-number column
-// (column 0) stay fixed, addressed in grid coordinates throughout.
+// (column 0) stay fixed, addressed in grid coordinates throughout. It shows
+// the window's line table and the results of its last check.
 class FlexGrid : public QTableView {
     Q_OBJECT
 
 public:
-    explicit FlexGrid(QWidget* parent = nullptr);
+    FlexGrid(const LineTable& table, const CheckResults& results, QWidget* parent = nullptr);
 
     GridModel& cells() { return model_; }
     const GridModel& cells() const { return model_; }
@@ -28,7 +29,6 @@ public:
     void set_cols(int n) { model_.set_cols(n); }
     void set_col_width(int c, int twips);
     QString text_matrix(int r, int c) const { return model_.text(r, c); }
-    void set_text_matrix(int r, int c, const QString& text) { model_.set_text(r, c, text); }
     QRgb cell_back_color(int r) const { return model_.back_color(r); }
 
     // The current cell: the one clicked last; (1, 1) before any click.

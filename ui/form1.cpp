@@ -117,7 +117,7 @@ void Form1::build_controls()
     Label5 = new QLabel(str::line_count, client);
     place(Label5, "Label5", 6120, 0, 1455, 255);
 
-    MSFlexGrid1 = new FlexGrid(client);
+    MSFlexGrid1 = new FlexGrid(table, results, client);
     place(MSFlexGrid1, "MSFlexGrid1", 120, 240, 7575, 4935);
     MSFlexGrid1->setFont(gothic_font(9));
     MSFlexGrid1->verticalHeader()->setDefaultSectionSize(std::max(MSFlexGrid1->fontMetrics().height() + 2, twips_y(this, 240)));
@@ -168,9 +168,9 @@ void Form1::init_grid()
     g.set_col_width(0, 800);
     g.set_col_width(1, 700);
     g.set_col_width(2, 5500);
-    g.set_text_matrix(0, 0, QStringLiteral("行番号"));
-    g.set_text_matrix(0, 1, QStringLiteral("{}有無"));
-    g.set_text_matrix(0, 2, QStringLiteral("ソース"));
+    g.cells().set_header(0, QStringLiteral("行番号"));
+    g.cells().set_header(1, QStringLiteral("{}有無"));
+    g.cells().set_header(2, QStringLiteral("ソース"));
 }
 
 void Form1::show_line_cnt() { Label5->setText(str::line_count_prefix + QString::number(table.line_cnt())); }

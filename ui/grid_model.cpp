@@ -3,93 +3,95 @@
 #include <algorithm>
 
 #include "colours.h"
+#include "core/check_results.h"
+#include "core/line_table.h"
+#include "text_convert.h"
 
 namespace mirutona {
 
 namespace {
 
+constexpr int summary_col = 1;
 constexpr int source_col = 2;
+
+// A cell shows no more of a line than fits on any screen; a line of a
+// megabyte would otherwise be laid out whole at every repaint.
+constexpr std::size_t shown_chars = 4096;
 
 } // namespace
 
-GridModel::GridModel(QObject* parent)
+GridModel::GridModel(const LineTable& table, const CheckResults& results, QObject* parent)
     : QAbstractTableModel(parent)
-    , cells_(static_cast<std::size_t>(rows_) * cols_)
+    , table_(table)
+    , results_(results)
+    , headers_(cols_)
     , back_(static_cast<std::size_t>(rows_), white)
 {
 }
 
-void GridModel::resize(int rows, int cols)
+void GridModel::set_rows(int n)
 {
-    rows = std::max(rows, 1);
-    cols = std::max(cols, 1);
-    if (rows == rows_ && cols == cols_) return;
+    n = std::max(n, 1);
+    if (n == rows_) return;
     beginResetModel();
-    if (cols == cols_) {
-        cells_.resize(static_cast<std::size_t>(rows) * cols);
-    } else {
-        std::vector<QString> cells(static_cast<std::size_t>(rows) * cols);
-        for (int r = 0; r < std::min(rows, rows_); ++r) {
-            for (int c = 0; c < std::min(cols, cols_); ++c) {
-                cells[static_cast<std::size_t>(r) * cols + c] = std::move(cell(r, c));
-            }
-        }
-        cells_ = std::move(cells);
-    }
-    back_.resize(static_cast<std::size_t>(rows), white);
-    rows_ = rows;
-    cols_ = cols;
+    rows_ = n;
+    back_.resize(static_cast<std::size_t>(n), white);
     endResetModel();
 }
 
-void GridModel::set_rows(int n) { resize(n, cols_); }
-void GridModel::set_cols(int n) { resize(rows_, n); }
+void GridModel::set_cols(int n)
+{
+    n = std::max(n, 1);
+    if (n == cols_) return;
+    beginResetModel();
+    cols_ = n;
+    headers_.resize(n);
+    endResetModel();
+}
 
 void GridModel::clear()
 {
     beginResetModel();
-    std::fill(cells_.begin(), cells_.end(), QString());
+    headers_.fill(QString());
     std::fill(back_.begin(), back_.end(), white);
     endResetModel();
 }
 
-QString GridModel::text(int r, int c) const { return valid(r, c) ? cell(r, c) : QString(); }
+QString GridModel::text(int r, int c) const
+{
+    if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return {};
+    if (r == 0) return headers_[c];
+    if (r > table_.line_cnt()) return {};
+    switch (c) {
+    case 0:
+        return QString::number(r);
+    case summary_col:
+        return table_.chk_done ? to_qstring(results_.brace_info(r)) : QString();
+    case source_col:
+        return to_qstring(table_.src_line[static_cast<std::size_t>(r - 1)]);
+    default:
+        return {};
+    }
+}
+
+void GridModel::set_header(int c, const QString& text)
+{
+    if (c < 0 || c >= cols_) return;
+    headers_[c] = text;
+    if (c == 0) emit corner_changed();
+    else emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
+}
 
 QRgb GridModel::back_color(int r) const { return r >= 0 && r < rows_ ? back_[static_cast<std::size_t>(r)] : white; }
 
-void GridModel::set_text(int r, int c, const QString& text)
-{
-    if (!valid(r, c)) return;
-    cell(r, c) = text;
-    if (r == 0) {
-        if (c == 0) emit corner_changed();
-        else emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
-    } else if (c == 0) {
-        emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
-    } else {
-        changed_rows(r, r, c, c);
-    }
-}
+void GridModel::lines_changed(int first, int last) { changed(first, last, source_col, source_col); }
 
-void GridModel::set_column(int c, int first_row, std::vector<QString> texts)
-{
-    if (c < 0 || c >= cols_ || first_row < 1 || texts.empty()) return;
-    const int last = std::min(rows_ - 1, first_row + static_cast<int>(texts.size()) - 1);
-    for (int r = first_row; r <= last; ++r) cell(r, c) = std::move(texts[static_cast<std::size_t>(r - first_row)]);
-    if (c == 0) emit headerDataChanged(Qt::Vertical, first_row - 1, last - 1);
-    else changed_rows(first_row, last, c, c);
-}
+void GridModel::summaries_changed() { changed(1, rows_ - 1, summary_col, summary_col); }
 
-void GridModel::reset_column(int c, int first_row, int last_row, QRgb back)
+void GridModel::refill()
 {
-    first_row = std::max(first_row, 1);
-    last_row = std::min(last_row, rows_ - 1);
-    if (c < 1 || c >= cols_ || first_row > last_row) return;
-    for (int r = first_row; r <= last_row; ++r) {
-        cell(r, c) = QString();
-        back_[static_cast<std::size_t>(r)] = back;
-    }
-    changed_rows(first_row, last_row, c, std::min(source_col, cols_ - 1));
+    beginResetModel();
+    endResetModel();
 }
 
 void GridModel::paint_rows(const std::vector<int>& rows, QRgb back)
@@ -102,7 +104,7 @@ void GridModel::paint_rows(const std::vector<int>& rows, QRgb back)
         first = std::min(first, r);
         last = std::max(last, r);
     }
-    if (first <= last) changed_rows(first, last, source_col, source_col);
+    changed(first, last, source_col, source_col);
 }
 
 void GridModel::paint_span(int from, int to, QRgb back)
@@ -111,13 +113,16 @@ void GridModel::paint_span(int from, int to, QRgb back)
     to = std::min(to, rows_ - 1);
     if (from > to) return;
     std::fill(back_.begin() + from, back_.begin() + to + 1, back);
-    changed_rows(from, to, source_col, source_col);
+    changed(from, to, source_col, source_col);
 }
 
-void GridModel::changed_rows(int first, int last, int first_col, int last_col)
+void GridModel::changed(int first_row, int last_row, int first_col, int last_col)
 {
-    if (first_col < 1 || last_col >= cols_ || first_col > last_col) return;
-    emit dataChanged(index(first - 1, first_col - 1), index(last - 1, last_col - 1));
+    first_row = std::max(first_row, 1);
+    last_row = std::min(last_row, rows_ - 1);
+    last_col = std::min(last_col, cols_ - 1);
+    if (first_row > last_row || first_col > last_col) return;
+    emit dataChanged(index(first_row - 1, first_col - 1), index(last_row - 1, last_col - 1));
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_ - 1; }
@@ -128,8 +133,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     const int r = index.row() + 1;
     const int c = index.column() + 1;
-    if (!index.isValid() || !valid(r, c)) return {};
-    if (role == Qt::DisplayRole) return cell(r, c);
+    if (!index.isValid() || r >= rows_ || c >= cols_) return {};
+    if (role == Qt::DisplayRole) {
+        if (c == source_col && r <= table_.line_cnt()) {
+            const std::string& line = table_.src_line[static_cast<std::size_t>(r - 1)];
+            if (line.size() > shown_chars) return to_qstring(std::string_view(line).substr(0, shown_chars));
+        }
+        return text(r, c);
+    }
     if (role == Qt::BackgroundRole && c == source_col) return QColor(back_[static_cast<std::size_t>(r)]);
     return {};
 }

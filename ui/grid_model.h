@@ -5,34 +5,42 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 namespace mirutona {
 
-// The cells of the grid in its own coordinates: row 0 is the header row and
-// column 0 the line-number column; both are shown by the view's headers, so
-// the model's items are the cells from (1, 1) on. Only the source column
-// (2) carries a background colour. Every bulk change signals once.
+class CheckResults;
+struct LineTable;
+
+// The grid's cells in grid coordinates: row 0 is the header row and column 0
+// the line-number column, both shown by the view's headers, so the model's
+// items are the cells from (1, 1) on. Row r shows line r of the table: its
+// number, its summary from the last check (while that check is of this text)
+// and its source. The model keeps only what is the grid's own: its shape,
+// the header texts and the source cells' colours. Every change signals once.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit GridModel(QObject* parent = nullptr);
+    GridModel(const LineTable& table, const CheckResults& results, QObject* parent = nullptr);
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }
-    void set_rows(int n); // rows past n go, new rows are empty
+    void set_rows(int n); // rows past n go, new rows are white
     void set_cols(int n);
-    void clear();         // every text empty, every colour white
+    void clear();         // header texts empty, every colour white
 
     QString text(int r, int c) const;
-    void set_text(int r, int c, const QString& text);
+    void set_header(int c, const QString& text); // the text of cell (0, c)
     QRgb back_color(int r) const;
 
-    // Bulk changes: one signal each, whatever the number of rows.
-    void set_column(int c, int first_row, std::vector<QString> texts);
-    void reset_column(int c, int first_row, int last_row, QRgb back);
+    // The table or the results changed under these rows.
+    void lines_changed(int first, int last);
+    void summaries_changed();
+    void refill(); // a new text: everything changed
+
     void paint_rows(const std::vector<int>& rows, QRgb back);
-    void paint_span(int from, int to, QRgb back);
+    void paint_span(int from, int to, QRgb back); // rows past the last are left out
 
     // QAbstractItemModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,15 +53,13 @@ signals:
     void corner_changed(); // cell (0, 0), which no header shows
 
 private:
-    bool valid(int r, int c) const { return r >= 0 && r < rows_ && c >= 0 && c < cols_; }
-    QString& cell(int r, int c) { return cells_[static_cast<std::size_t>(r) * cols_ + c]; }
-    const QString& cell(int r, int c) const { return cells_[static_cast<std::size_t>(r) * cols_ + c]; }
-    void changed_rows(int first, int last, int first_col, int last_col);
-    void resize(int rows, int cols);
+    void changed(int first_row, int last_row, int first_col, int last_col);
 
-    int rows_ = 2;
+    const LineTable& table_;
+    const CheckResults& results_;
+    int rows_ = 2; // the designed shape, before the first load
     int cols_ = 2;
-    std::vector<QString> cells_;
+    QStringList headers_;
     std::vector<QRgb> back_; // per row, the source cell's colour
 };
 

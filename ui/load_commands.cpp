@@ -25,21 +25,13 @@ void show_text(Form1& f, std::vector<std::string> lines, std::string src_path, T
     f.Text3->clear();
     f.init_grid();
 
-    // Fill.
+    // Fill: the grid shows the table's lines.
     f.table.src_line = std::move(lines);
     f.table.src_path = std::move(src_path);
     f.table.format = format;
-    const int n = f.table.line_cnt();
-    f.MSFlexGrid1->set_rows(n + 1);
+    f.MSFlexGrid1->set_rows(f.table.line_cnt() + 1);
     f.show_line_cnt();
-    std::vector<QString> numbers(static_cast<std::size_t>(n));
-    std::vector<QString> texts(static_cast<std::size_t>(n));
-    for (int r = 1; r <= n; ++r) {
-        numbers[static_cast<std::size_t>(r - 1)] = QString::number(r);
-        texts[static_cast<std::size_t>(r - 1)] = to_qstring(f.table.src_line[static_cast<std::size_t>(r - 1)]);
-    }
-    f.MSFlexGrid1->cells().set_column(0, 1, std::move(numbers));
-    f.MSFlexGrid1->cells().set_column(2, 1, std::move(texts));
+    f.MSFlexGrid1->cells().refill();
     f.setWindowTitle(caption);
 }
 
