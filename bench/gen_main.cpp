@@ -28,11 +28,11 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "lines") == 0) return write(argv[3], mirutona::bench::generate_c(n)) ? 0 : 1;
     if (std::strcmp(argv[1], "bytes") == 0) return write(argv[3], mirutona::bench::generate_c(0, n)) ? 0 : 1;
     if (std::strcmp(argv[1], "tree") == 0) {
-        // Real-sized files: 50 to 2000 lines, in folders of 100.
+        // Real-sized files: 50 to 800 lines, in folders of 100.
         for (std::size_t i = 0; i < n; ++i) {
             const std::string dir = std::string(argv[3]) + "/d" + std::to_string(i / 100);
             std::filesystem::create_directories(dir);
-            const std::size_t lines = 50 + (i * 7919) % 1950;
+            const std::size_t lines = 50 + (i * 7919) % 751;
             if (!write(dir + "/f" + std::to_string(i) + ".c", mirutona::bench::generate_c(lines, 0, static_cast<unsigned>(i))))
                 return 1;
         }

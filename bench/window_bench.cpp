@@ -1,7 +1,8 @@
 // Loads a file through the real loading command of an offscreen main window
-// and runs the real check command; prints milliseconds for each, for reading
-// and decoding the same file alone (the floor), and the peak resident memory:
-// window_bench FILE [RUNS]
+// and runs the real check command. Prints the median milliseconds of: reading
+// and decoding the same file alone (the floor), reading it into lines as the
+// loader does, the load, the check; then the peak resident memory in KiB and
+// the number of lines: window_bench FILE [RUNS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "core/decode.h"
 #include "core/file_read.h"
+#include "core/source_load.h"
 #include "form1.h"
 #include "platform.h"
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
         auto bytes = mirutona::read_regular_file(native);
         if (bytes) (void)mirutona::decode_bytes(std::move(bytes).value());
     });
+    const double floor_lines = median_ms(runs, [&] { (void)mirutona::load_source_file(native); });
     const double load = median_ms(runs, [&] {
         filerd->trigger();
         QApplication::processEvents();
@@ -81,6 +84,6 @@ int main(int argc, char** argv)
     });
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.1f %.1f %.1f %ld %d\n", floor, load, check, usage.ru_maxrss, form.table.line_cnt());
+    std::printf("%.2f %.2f %.2f %.2f %ld %d\n", floor, floor_lines, load, check, usage.ru_maxrss, form.table.line_cnt());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "file_read.h"
 #include "limits.h"
 #include "line_split.h"
+#include "utf8.h"
 
 namespace mirutona {
 
@@ -12,8 +13,11 @@ Result<LoadedText, LoadError> load_source_file(const std::string& path)
     auto bytes = read_regular_file(path, max_file_bytes);
     if (!bytes) return fail(LoadError::unreadable);
 
-    // Counted before decoding, so that a binary file is turned away quickly.
-    const std::size_t lines = count_lines(bytes.value());
+    // Counted before decoding, so that a binary file is turned away quickly;
+    // a byte order mark is no line of its own.
+    std::string_view text(bytes.value());
+    if (text.starts_with(utf8_bom)) text.remove_prefix(utf8_bom.size());
+    const std::size_t lines = count_lines(text);
     if (lines == 0) return fail(LoadError::empty);
     if (lines > static_cast<std::size_t>(max_lines)) return fail(LoadError::too_many_lines);
 

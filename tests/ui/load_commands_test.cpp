@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
@@ -69,52 +67,6 @@ TEST(Load, FromClipboard)
     EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(w.form().table.src_path, "");
     EXPECT_EQ(w.form().Label5->text(), QStringLiteral("読込行数: 2"));
-}
-
-// Every failed load shows its message and leaves the window, the text and
-// the results exactly as they were.
-TEST(Load, FailedLoadsChangeNothing)
-{
-    test::TempDir dir;
-    const std::string good = dir.file("good.c");
-    test::write_file(good, "{\n{\n}\n");
-    test::write_file(dir.file("empty.c"), "");
-    test::write_file(dir.file("over.c"), std::string(max_lines + 1, '\n'));
-    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-
-    test::WindowDriver w;
-    w.load_file(q(good));
-    w.trigger("chk");
-    const test::WindowState before = w.state();
-    ASSERT_TRUE(before.chk_done);
-
-    const QString aborted = QStringLiteral("ソースファイル読み込みを中断しました。");
-    const struct {
-        const char* what;
-        std::function<void()> act;
-        QString message;
-    } cases[] = {
-        {"cancelled dialog", [&] { w.trigger("filerd"); }, aborted},
-        {"missing file", [&] { w.load_file(q(dir.file("missing.c"))); }, aborted},
-        {"directory", [&] { w.load_file(q(dir.path())); }, aborted},
-        {"fifo", [&] { w.load_file(q(dir.file("fifo"))); }, aborted},
-        {"empty file", [&] { w.load_file(q(dir.file("empty.c"))); }, aborted},
-        {"too many lines", [&] { w.load_file(q(dir.file("over.c"))); }, aborted},
-        {"path through a file", [&] { w.load_file(q(good + "/x")); }, aborted},
-        {"dropped directory", [&] { w.drop({QUrl::fromLocalFile(q(dir.path()))}); }, aborted},
-        {"dropped missing file", [&] { w.drop({QUrl::fromLocalFile(q(dir.file("gone.c")))}); }, aborted},
-        {"no clipboard text", [&] { w.platform.clip_has_text = false; w.trigger("clip_rd"); },
-         QStringLiteral("クリップボードにテキストがありません")},
-        {"empty clipboard text", [&] { w.load_clipboard(QString()); }, QStringLiteral("クリップボードにテキストがありません")},
-        {"clipboard too long", [&] { w.load_clipboard(QString(max_clip_chars + 1, QLatin1Char('x'))); },
-         QStringLiteral("クリップボードのテキストが長すぎます。読み込めるのは32767文字までです。")},
-    };
-    for (const auto& c : cases) {
-        w.platform.messages.clear();
-        c.act();
-        EXPECT_EQ(w.platform.messages, QStringList{c.message}) << c.what;
-        EXPECT_TRUE(w.state() == before) << c.what;
-    }
 }
 
 TEST(Load, LimitsAreInclusive)

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Measures the core, the checker and the window on generated C text and
+# prints a table (Markdown). Data is made once into build/bench-data.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh -DMIRUTONA_BUILD_BENCH=ON >/dev/null
+b=build/bench
+data=build/bench-data
+mkdir -p "$data"
+[ -f "$data/big.c" ] || "$b/mirutona-gen" bytes 100000000 "$data/big.c"
+[ -f "$data/window.c" ] || "$b/mirutona-gen" lines 32767 "$data/window.c"
+[ -d "$data/tree" ] || "$b/mirutona-gen" tree 3000 "$data/tree"
+mapfile -t tree < <(find "$data/tree" -name '*.c' | sort)
+tree_mb=$(cat "${tree[@]}" | wc -c | awk '{printf "%.0f", $1 / 1e6}')
+runs=11
+
+echo "| measure | input | median time | throughput | peak memory | floor | ratio |"
+echo "|---|---|---|---|---|---|---|"
+
+# Core throughput (Google Benchmark).
+"$b/core_bench" --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null |
+  awk -F, 'NR > 1 {
+    gsub(/"/, "", $1);
+    input = ($1 ~ /\/1$/) ? "100 MB" : "32767 lines";
+    name = $1; sub(/\/[01]$/, "", name);
+    printf "| core %s | %s | %.2f ms | %.0f MB/s | | | |\n", name, input, $3, $6 / 1e6 }'
+
+# The checker as a whole process, beside wc -l on the same input.
+read -r wc_ms wc_kb < <("$b/proc_bench" "$runs" wc -l "$data/big.c")
+read -r ck_ms ck_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "$data/big.c")
+awk -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" 'BEGIN {
+  printf "| mirutona-check | 100 MB file | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", c, 100000 / c, ck / 1024, w, c / w }'
+read -r wc_ms wc_kb < <("$b/proc_bench" "$runs" wc -l "${tree[@]}")
+read -r ck_ms ck_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${tree[@]}")
+awk -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v n="${#tree[@]}" -v mb="$tree_mb" 'BEGIN {
+  printf "| mirutona-check | %d files, %d MB | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", n, mb, c, mb * 1000 / c, ck / 1024, w, c / w }'
+
+# The window offscreen: the real load and check commands on the largest text.
+read -r floor floor_lines load check peak lines < <("$b/window_bench" "$data/window.c" 2>/dev/null)
+awk -v f="$floor" -v fl="$floor_lines" -v l="$load" -v c="$check" -v p="$peak" -v n="$lines" 'BEGIN {
+  printf "| window load | %d lines | %.1f ms | | %.0f MB | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, l, p / 1024, f, fl, l / f, l / fl
+  printf "| window check | %d lines | %.1f ms | | | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, c, f, fl, c / f, c / fl }'

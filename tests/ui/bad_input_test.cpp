@@ -1,0 +1,127 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "core/limits.h"
+#include "support/temp_dir.h"
+#include "window_driver.h"
+
+namespace mirutona {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Everything under a folder: each file's bytes, and what the rest are.
+std::map<std::string, std::string> disk(const std::string& root)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().string();
+        if (entry.is_regular_file()) out[path] = test::read_file(path);
+        else if (entry.is_directory()) out[path] = "<folder>";
+        else out[path] = "<other>";
+    }
+    return out;
+}
+
+const QString aborted = QStringLiteral("ソースファイル読み込みを中断しました。");
+
+// Every kind of bad input meets a clear message (or, for data that is not a
+// file, nothing), and neither the loaded text nor any file on disk changes.
+// Inputs that are odd but valid load, and then cannot be written back wrongly.
+TEST(BadInput, ClearAnswerAndNothingLost)
+{
+    test::TempDir dir;
+    const std::string good = dir.file("good.c");
+    test::write_file(good, "int main() {\r\n  return 0;\r\n");
+    test::write_file(dir.file("empty.c"), "");
+    test::write_file(dir.file("bom.c"), "\xEF\xBB\xBF");
+    test::write_file(dir.file("max.c"), std::string(max_lines, '\n'));
+    test::write_file(dir.file("over.c"), std::string(max_lines + 1, '\n'));
+    test::write_file(dir.file("binary.bin"), std::string("\x7F" "ELF\0\0\x01{\0\xFF\n\0}", 13));
+    test::write_file(dir.file("invalid.c"), "\x80{\xFF\x85}\n");
+    test::write_file(dir.file("one_line.c"), std::string(1 << 20, 'x') + "{");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir.file("sub"));
+    test::write_file(dir.file("sub/a.c"), "a\n");
+    fs::create_directory(dir.file("out.csv"));
+
+    test::WindowDriver w;
+    const auto load = [&](const std::string& path) { w.load_file(q(path)); };
+    const auto drop = [&](const std::string& path) { w.drop({QUrl::fromLocalFile(q(path))}); };
+    const auto loaded = [&](int lines) { return [&w, lines] { return w.form().table.line_cnt() == lines; }; };
+
+    const struct {
+        const char* what;
+        std::function<void()> prepare; // brings the window to where the bad input meets it
+        std::function<void()> act;
+        QStringList messages;
+        std::function<bool()> loads; // for input that loads: what it loads; otherwise nothing changes
+    } rows[] = {
+        {"missing file", {}, [&] { load(dir.file("missing.c")); }, {aborted}, {}},
+        {"a folder", {}, [&] { load(dir.path()); }, {aborted}, {}},
+        {"a path through a regular file", {}, [&] { load(good + "/x"); }, {aborted}, {}},
+        {"a FIFO", {}, [&] { load(dir.file("fifo")); }, {aborted}, {}},
+        {"a device", {}, [&] { load("/dev/zero"); }, {aborted}, {}},
+        {"an empty file", {}, [&] { load(dir.file("empty.c")); }, {aborted}, {}},
+        {"a byte order mark only", {}, [&] { load(dir.file("bom.c")); }, {aborted}, {}},
+        {"32768 lines", {}, [&] { load(dir.file("over.c")); }, {aborted}, {}},
+        {"a cancelled dialog", {}, [&] { w.trigger("filerd"); }, {aborted}, {}},
+        {"a dropped folder", {}, [&] { drop(dir.path()); }, {aborted}, {}},
+        {"a dropped FIFO", {}, [&] { drop(dir.file("fifo")); }, {aborted}, {}},
+        {"a dropped file that is gone", {}, [&] { drop(dir.file("gone.c")); }, {aborted}, {}},
+        {"dropped data with no file", {}, [&] { w.drop({QUrl(QStringLiteral("https://example.org/a.c"))}); }, {}, {}},
+        {"a clipboard without text", {}, [&] { w.platform.clip_has_text = false; w.trigger("clip_rd"); },
+         {QStringLiteral("クリップボードにテキストがありません")}, {}},
+        {"empty clipboard text", {}, [&] { w.load_clipboard(QString()); }, {QStringLiteral("クリップボードにテキストがありません")}, {}},
+        {"clipboard text of 32768 characters", {}, [&] { w.load_clipboard(QString(max_clip_chars + 1, QLatin1Char('x'))); },
+         {QStringLiteral("クリップボードのテキストが長すぎます。読み込めるのは32767文字までです。")}, {}},
+        {"a CSV target that is a folder", {}, [&] { w.platform.dialog_answers.push_back(q(dir.file("out.csv"))); w.trigger("csv_out"); },
+         {QStringLiteral("CSV出力を中断しました。")}, {}},
+        {"saving a line the file's encoding cannot hold",
+         [&] { w.double_click(2, 2); w.form().Text4->setText(QStringLiteral("😀")); QTest::keyClick(w.form().Text4, Qt::Key_Return); },
+         [&] { w.trigger("filewr"); },
+         {QStringLiteral("2行目にファイルの文字コードで書けない文字があります。保存を中断しました。ファイルは元のままです。")}, {}},
+        {"saving where the folder is gone",
+         [&] { load(dir.file("sub/a.c")); fs::rename(dir.file("sub"), dir.file("moved")); test::write_file(dir.file("sub"), "x"); },
+         [&] { w.trigger("filewr"); }, {QStringLiteral("ファイルに保存できませんでした。ファイルは元のままです。")}, {}},
+        {"32767 lines", {}, [&] { load(dir.file("max.c")); }, {}, loaded(max_lines)},
+        {"clipboard text of 32767 characters", {}, [&] { w.load_clipboard(QString(max_clip_chars, QLatin1Char('\n'))); }, {},
+         loaded(max_lines)},
+        {"a single 1 MB line", {}, [&] { load(dir.file("one_line.c")); w.trigger("chk"); }, {},
+         [&] { return w.form().table.line_cnt() == 1 && w.text3() == QStringLiteral("1行目の{が閉じられていません\n"); }},
+        {"a binary file with NUL bytes", {}, [&] { load(dir.file("binary.bin")); }, {}, loaded(2)},
+        {"saving a binary file", [&] { load(dir.file("binary.bin")); }, [&] { w.trigger("filewr"); },
+         {QStringLiteral("読み込んだときに元のバイトのまま書き戻せない文字があったため、このファイルには保存できません。ファイルは元のままです。")}, {}},
+        {"saving bytes that are neither UTF-8 nor code page 932", [&] { load(dir.file("invalid.c")); }, [&] { w.trigger("filewr"); },
+         {QStringLiteral("読み込んだときに元のバイトのまま書き戻せない文字があったため、このファイルには保存できません。ファイルは元のままです。")}, {}},
+    };
+    for (const auto& row : rows) {
+        load(good);
+        w.trigger("chk");
+        if (row.prepare) row.prepare();
+        w.platform.messages.clear();
+        const test::WindowState before = w.state();
+        const auto files = disk(dir.path());
+
+        row.act();
+
+        EXPECT_EQ(w.platform.messages, row.messages) << row.what;
+        if (row.loads) EXPECT_TRUE(row.loads()) << row.what;
+        else EXPECT_TRUE(w.state() == before) << row.what;
+        EXPECT_EQ(disk(dir.path()), files) << row.what;
+    }
+}
+
+} // namespace
+} // namespace mirutona
