@@ -64,7 +64,7 @@ void SplitLines(benchmark::State& state)
 // What the window's check does: the scan line by line and the per-line results.
 void ScanLinesAndResults(benchmark::State& state)
 {
-    const std::vector<std::string> lines = split_lines(window_text());
+    const SourceLines lines = split_lines(window_text());
     for (auto _ : state) {
         CheckResults results(scan_lines(lines), static_cast<int>(lines.size()));
         benchmark::DoNotOptimize(results.brace_info(1));

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "bits.h"
+
 namespace mirutona {
 
 namespace {
@@ -105,15 +107,8 @@ inline bool interesting(char c)
 }
 
 #ifdef __SSE2__
-inline int popcount16(unsigned x)
-{
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
-}
-
-inline unsigned highest_bit(unsigned x) { return 31u - static_cast<unsigned>(__builtin_clz(x)); }
+using bits::highest_bit;
+using bits::popcount16;
 
 inline unsigned bits(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 #endif
@@ -194,7 +189,7 @@ bool scan_bytes(const char* p, std::size_t n, std::size_t avail, char before, Sc
 
 } // namespace
 
-ScanResult scan_lines(const std::vector<std::string>& lines, const std::function<void(int)>& before_line)
+ScanResult scan_lines(const SourceLines& lines, const std::function<void(int)>& before_line)
 {
     ScanResult result;
     RecordSink sink;

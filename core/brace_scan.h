@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "source_lines.h"
+
 namespace mirutona {
 
 // One brace found outside comments.
@@ -37,7 +39,7 @@ struct Balance {
 // Scans the lines for braces outside // and /* */ comments and pairs every '}'
 // with the innermost '{' still open; stops at the first '}' without partner.
 // before_line(i) runs before line i is scanned.
-ScanResult scan_lines(const std::vector<std::string>& lines, const std::function<void(int)>& before_line = {});
+ScanResult scan_lines(const SourceLines& lines, const std::function<void(int)>& before_line = {});
 
 // The same scan over a whole text with its line breaks (CR LF, CR or LF), in one pass.
 ScanResult scan_text(std::string_view text);

@@ -30,7 +30,7 @@ void append_csv_record(std::string& out, int number, std::string_view summary, s
     out += "\r\n";
 }
 
-std::string csv_text(const std::vector<std::string>& lines, const CheckResults* results)
+std::string csv_text(const SourceLines& lines, const CheckResults* results)
 {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -40,7 +40,7 @@ std::string csv_text(const std::vector<std::string>& lines, const CheckResults* 
     return out;
 }
 
-std::string csv_file_bytes(const std::vector<std::string>& lines, const CheckResults* results)
+std::string csv_file_bytes(const SourceLines& lines, const CheckResults* results)
 {
     std::string text = csv_text(lines, results);
     Cp932Codec codec;

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "bits.h"
 #include "limits.h"
 #include "utf8.h"
 
@@ -50,27 +51,31 @@ std::size_t count_lines(std::string_view s)
     if (s.empty()) return 0;
     // Every LF ends a line, and so does every CR that is not followed by an LF.
     std::size_t breaks = 0;
-    for (std::size_t i = find_break(s, 0); i < s.size(); i = find_break(s, i + 1)) {
-        if (s[i] == '\n' || i + 1 == s.size() || s[i + 1] != '\n') ++breaks;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 < s.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const auto lone_crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr))));
+        breaks += static_cast<std::size_t>(bits::popcount16(lfs) + bits::popcount16(lone_crs));
+    }
+#endif
+    for (; i < s.size(); ++i) {
+        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++breaks;
     }
     const char last = s.back();
     return breaks + ((last == '\n' || last == '\r') ? 0 : 1);
 }
 
-std::vector<std::string> split_lines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    lines.reserve(count_lines(text));
-    LineCursor cursor(text);
-    std::string_view line;
-    while (cursor.next(line)) lines.emplace_back(line);
-    return lines;
-}
+SourceLines split_lines(std::string text) { return SourceLines(std::move(text)); }
 
-Result<std::vector<std::string>, ClipError> split_clipboard(std::string_view utf8)
+Result<SourceLines, ClipError> split_clipboard(std::string utf8)
 {
     if (count_chars(utf8) > static_cast<std::size_t>(max_clip_chars)) return fail(ClipError::too_long);
-    return split_lines(utf8);
+    return split_lines(std::move(utf8));
 }
 
 } // namespace mirutona

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "result.h"
+#include "source_lines.h"
 
 namespace mirutona {
 
@@ -26,13 +27,13 @@ private:
 // of UTF-8 or code page 932, so this can be counted on raw file bytes too.
 std::size_t count_lines(std::string_view text);
 
-std::vector<std::string> split_lines(std::string_view text);
+SourceLines split_lines(std::string text);
 
 enum class ClipError {
     too_long, // more than max_clip_chars characters
 };
 
 // Clipboard text follows the same line rules as files, up to max_clip_chars characters.
-Result<std::vector<std::string>, ClipError> split_clipboard(std::string_view utf8);
+Result<SourceLines, ClipError> split_clipboard(std::string utf8);
 
 } // namespace mirutona

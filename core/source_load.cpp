@@ -22,7 +22,7 @@ Result<LoadedText, LoadError> load_source_file(const std::string& path)
     if (lines > static_cast<std::size_t>(max_lines)) return fail(LoadError::too_many_lines);
 
     DecodedText decoded = decode_bytes(std::move(bytes).value());
-    return LoadedText{split_lines(decoded.text), decoded.format};
+    return LoadedText{split_lines(std::move(decoded.text)), decoded.format};
 }
 
 } // namespace mirutona

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "result.h"
+#include "source_lines.h"
 #include "text_format.h"
 
 namespace mirutona {
@@ -15,7 +15,7 @@ enum class LoadError {
 };
 
 struct LoadedText {
-    std::vector<std::string> lines;
+    SourceLines lines;
     TextFormat format;
 };
 

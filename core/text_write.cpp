@@ -11,13 +11,13 @@ constexpr std::string_view crlf = "\r\n";
 
 } // namespace
 
-Result<std::string, EncodeError> encode_for_file(const std::vector<std::string>& lines, const TextFormat& format)
+Result<std::string, EncodeError> encode_for_file(const SourceLines& lines, const TextFormat& format)
 {
     if (!format.writable) return fail(EncodeError{EncodeError::Code::not_writable, 0});
     std::string out;
     if (format.encoding == Encoding::utf8) {
         if (format.bom) out.append(utf8_bom);
-        for (const std::string& line : lines) {
+        for (const std::string_view line : lines) {
             out.append(line);
             out.append(crlf);
         }
@@ -33,13 +33,13 @@ Result<std::string, EncodeError> encode_for_file(const std::vector<std::string>&
     return out;
 }
 
-std::string clipboard_text(const std::vector<std::string>& lines)
+std::string clipboard_text(const SourceLines& lines)
 {
     std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + crlf.size();
+    for (const std::string_view line : lines) size += line.size() + crlf.size();
     std::string out;
     out.reserve(size);
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         out.append(line);
         out.append(crlf);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "result.h"
+#include "source_lines.h"
 #include "text_format.h"
 
 namespace mirutona {
@@ -19,9 +19,9 @@ struct EncodeError {
 
 // The bytes of the text for its file: every line followed by CR LF, in the
 // encoding it was read in, a UTF-8 byte order mark kept. Never substitutes a character.
-Result<std::string, EncodeError> encode_for_file(const std::vector<std::string>& lines, const TextFormat& format);
+Result<std::string, EncodeError> encode_for_file(const SourceLines& lines, const TextFormat& format);
 
 // Clipboard text (UTF-8): every line followed by CR LF.
-std::string clipboard_text(const std::vector<std::string>& lines);
+std::string clipboard_text(const SourceLines& lines);
 
 } // namespace mirutona

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const DecodedText decoded = decode_bytes(bytes);
-    const std::vector<std::string> lines = split_lines(decoded.text);
+    const SourceLines lines = split_lines(decoded.text);
     std::string_view raw(bytes);
     if (decoded.format.bom) raw.remove_prefix(utf8_bom.size());
     if (lines.size() != count_lines(raw)) std::abort(); // line breaks are never part of a character

@@ -24,7 +24,7 @@ void check(bool ok)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text = decode_utf8_lossy(std::string_view(reinterpret_cast<const char*>(data), size)).text;
-    const std::vector<std::string> lines = split_lines(text);
+    const SourceLines lines = split_lines(text);
     const int n = static_cast<int>(lines.size());
     const ScanResult scan = scan_lines(lines);
     const ScanResult whole = scan_text(text);

@@ -36,7 +36,7 @@ awk -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v n="${#tree[@]}" -v mb="$tree_m
   printf "| mirutona-check | %d files, %d MB | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", n, mb, c, mb * 1000 / c, ck / 1024, w, c / w }'
 
 # The window offscreen: the real load and check commands on the largest text.
-read -r floor floor_lines load check peak lines < <("$b/window_bench" "$data/window.c" 2>/dev/null)
+read -r floor floor_lines load check peak lines < <("$b/window_bench" "$data/window.c" 21 2>/dev/null)
 awk -v f="$floor" -v fl="$floor_lines" -v l="$load" -v c="$check" -v p="$peak" -v n="$lines" 'BEGIN {
   printf "| window load | %d lines | %.1f ms | | %.0f MB | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, l, p / 1024, f, fl, l / f, l / fl
   printf "| window check | %d lines | %.1f ms | | | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, c, f, fl, c / f, c / fl }'

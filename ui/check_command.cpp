@@ -31,13 +31,14 @@ void chk_click(Form1& f)
 
     // The bar moves when its percentage changes, at most once a frame: each
     // move repaints it at once, and a fast check should not wait for that.
-    int shown = 0;
+    int percent_seen = 0;
     QElapsedTimer since_move;
     since_move.start();
     ScanResult scan = scan_lines(f.table.src_line, [&](int i) {
         const int percent = static_cast<int>(i * 100.0 / n);
-        if (percent == shown || since_move.elapsed() < frame_ms) return;
-        shown = percent;
+        if (percent == percent_seen) return;
+        percent_seen = percent;
+        if (since_move.elapsed() < frame_ms) return;
         f.ProgressBar1->setValue(percent); // repaints the bar
         since_move.start();
     });

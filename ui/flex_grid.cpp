@@ -35,7 +35,6 @@ FlexGrid::FlexGrid(const LineTable& table, const CheckResults& results, QWidget*
         emit DblClick();
     });
     connect(&model_, &GridModel::corner_changed, this, &FlexGrid::show_corner);
-    connect(&model_, &QAbstractItemModel::modelReset, this, &FlexGrid::show_corner);
 }
 
 void FlexGrid::set_col_width(int c, int twips)

@@ -31,12 +31,19 @@ GridModel::GridModel(const LineTable& table, const CheckResults& results, QObjec
 
 void GridModel::set_rows(int n)
 {
+    // Rows come and go at the end, so views keep what they know of the rest.
     n = std::max(n, 1);
-    if (n == rows_) return;
-    beginResetModel();
-    rows_ = n;
-    back_.resize(static_cast<std::size_t>(n), white);
-    endResetModel();
+    if (n > rows_) {
+        beginInsertRows(QModelIndex(), rows_ - 1, n - 2);
+        rows_ = n;
+        back_.resize(static_cast<std::size_t>(n), white);
+        endInsertRows();
+    } else if (n < rows_) {
+        beginRemoveRows(QModelIndex(), n - 1, rows_ - 2);
+        rows_ = n;
+        back_.resize(static_cast<std::size_t>(n));
+        endRemoveRows();
+    }
 }
 
 void GridModel::set_cols(int n)
@@ -51,10 +58,10 @@ void GridModel::set_cols(int n)
 
 void GridModel::clear()
 {
-    beginResetModel();
     headers_.fill(QString());
     std::fill(back_.begin(), back_.end(), white);
-    endResetModel();
+    emit corner_changed();
+    refill();
 }
 
 QString GridModel::text(int r, int c) const
@@ -90,8 +97,9 @@ void GridModel::summaries_changed() { changed(1, rows_ - 1, summary_col, summary
 
 void GridModel::refill()
 {
-    beginResetModel();
-    endResetModel();
+    if (cols_ > 1) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 2);
+    if (rows_ > 1) emit headerDataChanged(Qt::Vertical, 0, rows_ - 2);
+    changed(1, rows_ - 1, 1, cols_ - 1);
 }
 
 void GridModel::paint_rows(const std::vector<int>& rows, QRgb back)
@@ -136,8 +144,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || r >= rows_ || c >= cols_) return {};
     if (role == Qt::DisplayRole) {
         if (c == source_col && r <= table_.line_cnt()) {
-            const std::string& line = table_.src_line[static_cast<std::size_t>(r - 1)];
-            if (line.size() > shown_chars) return to_qstring(std::string_view(line).substr(0, shown_chars));
+            const std::string_view line = table_.src_line[static_cast<std::size_t>(r - 1)];
+            if (line.size() > shown_chars) return to_qstring(line.substr(0, shown_chars));
         }
         return text(r, c);
     }

@@ -38,7 +38,7 @@ void text4_enter(Form1& f)
     const int t = f.Text1->text().isEmpty() ? f.MSFlexGrid1->row() : f.Text1->text().toInt();
     if (t < 1 || t > f.table.line_cnt()) return; // no line to write into
     // The grid shows the table's line: both change at once.
-    f.table.src_line[static_cast<std::size_t>(t - 1)] = to_utf8(f.Text4->text());
+    f.table.src_line.set(static_cast<std::size_t>(t - 1), to_utf8(f.Text4->text()));
     f.MSFlexGrid1->cells().lines_changed(t, t);
     empty_boxes(f);
 }

@@ -17,7 +17,7 @@ namespace mirutona {
 namespace {
 
 // Puts a completely read text on the window.
-void show_text(Form1& f, std::vector<std::string> lines, std::string src_path, TextFormat format, const QString& caption)
+void show_text(Form1& f, SourceLines lines, std::string src_path, TextFormat format, const QString& caption)
 {
     // Reset: this also abandons a line edit in progress.
     f.table.chk_done = false;

@@ -36,7 +36,7 @@ class ScanTable : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(ScanTable, LinesTextAndReferenceAgree)
 {
     const ScanCase& c = GetParam();
-    const ScanResult by_lines = scan_lines(c.lines);
+    const ScanResult by_lines = scan_lines(SourceLines(c.lines));
     EXPECT_EQ(by_lines.brace_list, c.records);
     EXPECT_EQ(by_lines.stop_line, c.stop_line);
 
@@ -112,7 +112,7 @@ TEST(BraceScan, AgreesWithReferenceOnRandomTexts)
             previous_break = br;
         }
         const ScanResult expected = test::reference_scan(lines);
-        const ScanResult by_lines = scan_lines(lines);
+        const ScanResult by_lines = scan_lines(SourceLines(lines));
         const ScanResult by_text = scan_text(text);
         ASSERT_EQ(by_lines.brace_list, expected.brace_list) << text;
         ASSERT_EQ(by_lines.stop_line, expected.stop_line) << text;

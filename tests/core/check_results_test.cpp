@@ -27,7 +27,7 @@ class ResultTable : public ::testing::TestWithParam<ResultCase> {};
 TEST_P(ResultTable, SummariesReportAndPinkLines)
 {
     const ResultCase& c = GetParam();
-    const CheckResults results(scan_lines(c.lines), static_cast<int>(c.lines.size()));
+    const CheckResults results(scan_lines(SourceLines(c.lines)), static_cast<int>(c.lines.size()));
     std::vector<std::string> summaries;
     for (int r = 1; r <= results.line_cnt(); ++r) summaries.push_back(results.brace_info(r));
     EXPECT_EQ(summaries, c.summaries);

@@ -77,7 +77,7 @@ TEST(LoadSourceFile, LimitsAndErrors)
 
     const auto sjis = load_source_file(dir.file("sjis.c"));
     ASSERT_TRUE(sjis.ok());
-    EXPECT_EQ(sjis.value().lines, (std::vector<std::string>{"ボ{", "}"}));
+    EXPECT_EQ(sjis.value().lines.strings(), (std::vector<std::string>{"ボ{", "}"}));
     EXPECT_EQ(sjis.value().format.encoding, Encoding::cp932);
 }
 

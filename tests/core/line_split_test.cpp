@@ -20,11 +20,11 @@ class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SplitTable, FileAndClipboardRules)
 {
     const SplitCase& c = GetParam();
-    EXPECT_EQ(split_lines(c.text), c.lines);
+    EXPECT_EQ(split_lines(c.text).strings(), c.lines);
     EXPECT_EQ(count_lines(c.text), c.lines.size());
     const auto clip = split_clipboard(c.text);
     ASSERT_TRUE(clip.ok());
-    EXPECT_EQ(clip.value(), c.lines);
+    EXPECT_EQ(clip.value().strings(), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitTable, ::testing::Values(

@@ -24,11 +24,11 @@ class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(RoundTrip, EncodeThenDecodeGivesTheSameLines)
 {
     const RoundTripCase& c = GetParam();
-    const auto bytes = encode_for_file(c.lines, c.format);
+    const auto bytes = encode_for_file(SourceLines(c.lines), c.format);
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(bytes.value(), c.bytes);
     const DecodedText back = decode_bytes(bytes.value());
-    EXPECT_EQ(split_lines(back.text), c.lines);
+    EXPECT_EQ(split_lines(back.text).strings(), c.lines);
     EXPECT_EQ(back.format.encoding, c.format.encoding);
     EXPECT_EQ(back.format.bom, c.format.bom);
     EXPECT_TRUE(back.format.writable);
@@ -64,7 +64,7 @@ TEST(ClipboardText, EveryLineEndsWithCrLf)
 
 TEST(Csv, RecordsQuotesAndSummaries)
 {
-    const Lines lines = {"int main() {", "  puts(\"}\");", "}"};
+    const SourceLines lines = {"int main() {", "  puts(\"}\");", "}"};
     EXPECT_EQ(csv_text(lines, nullptr),
               "1,\"\",\"int main() {\"\r\n2,\"\",\"  puts(\"\"}\"\");\"\r\n3,\"\",\"}\"\r\n");
     const CheckResults results(scan_lines(lines), 3);

@@ -107,12 +107,12 @@ TEST(LineEdit, EnterWithoutALineChangesNothing)
     w.grid().setCurrentIndex(w.grid().cell_index(2, 1));
     t4->setText(QStringLiteral("typed"));
     QTest::keyClick(t4, Qt::Key_Return); // no edit started: the grid's current row
-    EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"a", "typed"}));
+    EXPECT_EQ(w.form().table.src_line.strings(), (std::vector<std::string>{"a", "typed"}));
 
     w.form().Text1->setText(QStringLiteral("7"));
     t4->setText(QStringLiteral("x"));
     QTest::keyClick(t4, Qt::Key_Return); // beyond the text
-    EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"a", "typed"}));
+    EXPECT_EQ(w.form().table.src_line.strings(), (std::vector<std::string>{"a", "typed"}));
 }
 
 TEST(LineEdit, PastedLineBreakIsRefused)

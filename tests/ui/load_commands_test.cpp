@@ -36,7 +36,7 @@ TEST(Load, FromMenuShowsEveryLine)
     EXPECT_EQ(w.cell(3, 0), QStringLiteral("3"));
     EXPECT_EQ(w.cell(3, 2), QStringLiteral("ボ}"));
     EXPECT_EQ(w.cell(4, 2), QStringLiteral("return 0;"));
-    EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"int main()", "{", "ボ}", "return 0;"}));
+    EXPECT_EQ(w.form().table.src_line.strings(), (std::vector<std::string>{"int main()", "{", "ボ}", "return 0;"}));
     EXPECT_EQ(w.form().table.src_path, path);
     EXPECT_EQ(w.form().Text1->text(), QString()); // the pending edit is abandoned
     EXPECT_EQ(w.form().Text4->text(), QString());
@@ -51,7 +51,7 @@ TEST(Load, DropTakesTheFirstFileOnly)
     w.drop({QUrl(QStringLiteral("https://example.org/x.c")), QUrl::fromLocalFile(q(dir.file("first.c"))),
             QUrl::fromLocalFile(q(dir.file("second.c")))});
     EXPECT_EQ(w.form().windowTitle(), QStringLiteral("ミルトナ ") + q(dir.file("first.c")));
-    EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(w.form().table.src_line.strings(), (std::vector<std::string>{"a"}));
 
     const test::WindowState before = w.state();
     w.drop({QUrl(QStringLiteral("https://example.org/x.c"))}); // no file: ignored
@@ -64,7 +64,7 @@ TEST(Load, FromClipboard)
     test::WindowDriver w;
     w.load_clipboard(QStringLiteral("a\r\nb\r\n"));
     EXPECT_EQ(w.form().windowTitle(), QStringLiteral("ミルトナ -  クリップボードから読込"));
-    EXPECT_EQ(w.form().table.src_line, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(w.form().table.src_line.strings(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(w.form().table.src_path, "");
     EXPECT_EQ(w.form().Label5->text(), QStringLiteral("読込行数: 2"));
 }

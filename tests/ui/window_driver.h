@@ -20,7 +20,7 @@ struct WindowState {
     int rows = 0, cols = 0;
     QStringList cells;
     QList<QRgb> colours;
-    std::vector<std::string> src_line;
+    SourceLines src_line;
     std::string src_path;
     bool chk_done = false;
     int results_lines = 0;
