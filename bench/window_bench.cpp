@@ -19,23 +19,9 @@
 #include "core/file_read.h"
 #include "core/source_load.h"
 #include "form1.h"
-#include "platform.h"
+#include "scripted_platform.h"
 
 namespace {
-
-class FilePlatform : public mirutona::Platform {
-public:
-    explicit FilePlatform(QString path) : path_(std::move(path)) {}
-    void message_box(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    QString open_file_name(QWidget*, const QString&) override { return path_; }
-    QString save_file_name(QWidget*, const QString&) override { return {}; }
-    bool clipboard_has_text() override { return false; }
-    QString clipboard_text() override { return {}; }
-    void set_clipboard_text(const QString&) override {}
-
-private:
-    QString path_;
-};
 
 double median_ms(int runs, const std::function<void()>& work)
 {
@@ -61,7 +47,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString path = QString::fromLocal8Bit(argv[1]);
-    FilePlatform platform(path);
+    mirutona::ScriptedPlatform platform;
     mirutona::Form1 form(platform);
     form.show();
     QApplication::processEvents();
@@ -75,6 +61,7 @@ int main(int argc, char** argv)
     });
     const double floor_lines = median_ms(runs, [&] { (void)mirutona::load_source_file(native); });
     const double load = median_ms(runs, [&] {
+        platform.dialog_answers.push_back(path);
         filerd->trigger();
         QApplication::processEvents();
     });

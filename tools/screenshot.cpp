@@ -6,25 +6,7 @@
 #include <QApplication>
 
 #include "form1.h"
-#include "platform.h"
-
-namespace {
-
-class SamplePlatform : public mirutona::Platform {
-public:
-    explicit SamplePlatform(QString path) : path_(std::move(path)) {}
-    void message_box(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    QString open_file_name(QWidget*, const QString&) override { return path_; }
-    QString save_file_name(QWidget*, const QString&) override { return {}; }
-    bool clipboard_has_text() override { return false; }
-    QString clipboard_text() override { return {}; }
-    void set_clipboard_text(const QString&) override {}
-
-private:
-    QString path_;
-};
-
-} // namespace
+#include "scripted_platform.h"
 
 int main(int argc, char** argv)
 {
@@ -34,11 +16,13 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SamplePlatform platform(QString::fromLocal8Bit(argv[1]));
+    mirutona::ScriptedPlatform platform;
+    platform.dialog_answers.push_back(QString::fromLocal8Bit(argv[1]));
     mirutona::Form1 form(platform);
     form.show();
     form.findChild<QAction*>(QStringLiteral("filerd"))->trigger();
     form.findChild<QAction*>(QStringLiteral("chk"))->trigger();
+    for (const QString& message : platform.messages) std::fprintf(stderr, "%s\n", qPrintable(message));
     QApplication::processEvents();
     return form.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -14,6 +14,8 @@ class QAction;
 
 namespace mirutona::test {
 
+using mirutona::ScriptedPlatform;
+
 // Everything a load may change, to prove that a failed one changed nothing.
 struct WindowState {
     QString caption, label5, text1, text3, text4;

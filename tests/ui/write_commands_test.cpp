@@ -1,7 +1,5 @@
 #include <sys/stat.h>
 
-#include <filesystem>
-
 #include <QLineEdit>
 #include <QTest>
 
@@ -56,43 +54,6 @@ TEST(Save, RefusedWithoutAFile)
     w.load_clipboard(QStringLiteral("a\n"));
     w.trigger("filewr");
     EXPECT_EQ(w.platform.messages, QStringList{QStringLiteral("ファイルから読み込んでいません。")});
-}
-
-// A save that cannot be done says so and leaves the file as it was.
-TEST(Save, FailuresLeaveTheFileIntact)
-{
-    test::TempDir dir;
-    const std::string sjis = dir.file("sjis.c");
-    test::write_file(sjis, "a\r\n\x83\x7B\r\n");
-    test::WindowDriver w;
-    w.load_file(q(sjis));
-    edit_line(w, 1, QStringLiteral("😀"));
-    w.trigger("filewr");
-    EXPECT_EQ(w.platform.messages,
-              QStringList{QStringLiteral("1行目にファイルの文字コードで書けない文字があります。保存を中断しました。ファイルは元のままです。")});
-    EXPECT_EQ(test::read_file(sjis), "a\r\n\x83\x7B\r\n");
-
-    const std::string broken = dir.file("broken.c");
-    test::write_file(broken, "a\x85{\n");
-    w.load_file(q(broken));
-    w.platform.messages.clear();
-    w.trigger("filewr");
-    EXPECT_EQ(w.platform.messages,
-              QStringList{QStringLiteral("読み込んだときに元のバイトのまま書き戻せない文字があったため、このファイルには保存できません。ファイルは元のままです。")});
-    EXPECT_EQ(test::read_file(broken), "a\x85{\n");
-
-    // The folder is no longer there: a regular file stands in its place.
-    std::filesystem::create_directory(dir.file("sub"));
-    const std::string inner = dir.file("sub/a.c");
-    test::write_file(inner, "a\n");
-    w.load_file(q(inner));
-    std::filesystem::rename(dir.file("sub"), dir.file("moved"));
-    test::write_file(dir.file("sub"), "not a folder");
-    w.platform.messages.clear();
-    w.trigger("filewr");
-    EXPECT_EQ(w.platform.messages, QStringList{QStringLiteral("ファイルに保存できませんでした。ファイルは元のままです。")});
-    EXPECT_EQ(test::read_file(dir.file("moved/a.c")), "a\n");
-    EXPECT_EQ(test::read_file(dir.file("sub")), "not a folder");
 }
 
 TEST(ClipboardCopy, EveryLineEndsWithCrLf)

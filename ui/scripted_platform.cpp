@@ -1,6 +1,6 @@
 #include "scripted_platform.h"
 
-namespace mirutona::test {
+namespace mirutona {
 
 void ScriptedPlatform::message_box(QWidget*, const QString& text) { messages << text; }
 
@@ -22,4 +22,4 @@ void ScriptedPlatform::set_clipboard_text(const QString& text)
     ++clipboard_writes;
 }
 
-} // namespace mirutona::test
+} // namespace mirutona

@@ -6,9 +6,10 @@
 
 #include "platform.h"
 
-namespace mirutona::test {
+namespace mirutona {
 
-// Records every message box and answers dialogs from a script.
+// Records every message box and answers file dialogs from a script, with a
+// clipboard of its own: for running the windows with no person present.
 class ScriptedPlatform : public Platform {
 public:
     void message_box(QWidget* parent, const QString& text) override;
@@ -26,4 +27,4 @@ public:
     int clipboard_writes = 0;
 };
 
-} // namespace mirutona::test
+} // namespace mirutona
