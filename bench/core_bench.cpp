@@ -26,10 +26,14 @@ const std::string& big_text()
     return text;
 }
 
-const std::string& window_cp932()
+const std::string& cp932(int which)
 {
-    static const std::string bytes = *Cp932Codec().encode(window_text());
-    return bytes;
+    if (which == 0) {
+        static const std::string window = *Cp932Codec().encode(window_text());
+        return window;
+    }
+    static const std::string big = *Cp932Codec().encode(big_text());
+    return big;
 }
 
 const std::string& input(int which) { return which == 0 ? window_text() : big_text(); }
@@ -48,7 +52,7 @@ void DecodeUtf8(benchmark::State& state)
 
 void DecodeCp932(benchmark::State& state)
 {
-    const std::string& bytes = window_cp932();
+    const std::string& bytes = cp932(static_cast<int>(state.range(0)));
     Cp932Codec codec;
     for (auto _ : state) benchmark::DoNotOptimize(codec.decode(bytes));
     set_bytes(state, bytes.size());
@@ -56,7 +60,7 @@ void DecodeCp932(benchmark::State& state)
 
 void SplitLines(benchmark::State& state)
 {
-    const std::string& text = window_text();
+    const std::string& text = input(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(split_lines(text));
     set_bytes(state, text.size());
 }
@@ -64,12 +68,13 @@ void SplitLines(benchmark::State& state)
 // What the window's check does: the scan line by line and the per-line results.
 void ScanLinesAndResults(benchmark::State& state)
 {
-    const SourceLines lines = split_lines(window_text());
+    const std::string& text = input(static_cast<int>(state.range(0)));
+    const SourceLines lines = split_lines(text);
     for (auto _ : state) {
         CheckResults results(scan_lines(lines), static_cast<int>(lines.size()));
         benchmark::DoNotOptimize(results.brace_info(1));
     }
-    set_bytes(state, window_text().size());
+    set_bytes(state, text.size());
 }
 
 // What the checker does on a whole text: the one-pass scan keeping only open braces.
@@ -81,9 +86,9 @@ void CheckText(benchmark::State& state)
 }
 
 BENCHMARK(DecodeUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeCp932)->Unit(benchmark::kMillisecond);
-BENCHMARK(SplitLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScanLinesAndResults)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeCp932)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SplitLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanLinesAndResults)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,5 +2,5 @@
 # Installs what is missing, builds, and starts the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh >/dev/null
+scripts/setup.sh
 exec build/ui/mirutona
