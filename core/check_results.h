@@ -15,7 +15,6 @@ public:
     CheckResults(ScanResult scan, int line_cnt);
 
     int line_cnt() const { return line_cnt_; }
-    const ScanResult& scan() const { return scan_; }
     const Balance& balance() const { return balance_; }
 
     // The line's braces in order, each as the brace, its partner's line (0 for

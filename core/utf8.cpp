@@ -1,6 +1,5 @@
 #include "utf8.h"
 
-#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -14,7 +13,9 @@ namespace {
 enum class Seq { complete, incomplete, invalid };
 
 // Whether s[i] starts a well-formed sequence, one that the end of s cut
-// short, or an ill-formed one; `len` is its length when complete.
+// short, or an ill-formed one. `len` is the sequence's length when complete;
+// otherwise the lead byte and the continuation bytes that were still
+// acceptable, which is one maximal ill-formed subsequence.
 Seq classify(std::string_view s, std::size_t i, std::size_t& len)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -22,8 +23,8 @@ Seq classify(std::string_view s, std::size_t i, std::size_t& len)
     std::size_t need;
     unsigned char lower = 0x80;
     unsigned char upper = 0xBF;
+    len = 1;
     if (b < 0x80) {
-        len = 1;
         return Seq::complete;
     } else if (b >= 0xC2 && b <= 0xDF) {
         need = 1;
@@ -38,54 +39,14 @@ Seq classify(std::string_view s, std::size_t i, std::size_t& len)
     } else {
         return Seq::invalid;
     }
-    for (std::size_t k = 1; k <= need; ++k) {
+    for (std::size_t k = 1; k <= need; ++k, ++len) {
         if (i + k >= s.size()) return Seq::incomplete;
         const unsigned char c = byte(i + k);
         if (c < lower || c > upper) return Seq::invalid;
         lower = 0x80;
         upper = 0xBF;
     }
-    len = need + 1;
     return Seq::complete;
-}
-
-// Length of the well-formed sequence starting at s[i], or 0 if there is none.
-std::size_t sequence_length(std::string_view s, std::size_t i)
-{
-    std::size_t len = 0;
-    return classify(s, i, len) == Seq::complete ? len : 0;
-}
-
-// How many bytes of the ill-formed sequence at s[i] form one maximal subpart:
-// the lead byte plus the continuation bytes that were still acceptable.
-std::size_t maximal_subpart(std::string_view s, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b = byte(i);
-    std::size_t need;
-    unsigned char lower = 0x80;
-    unsigned char upper = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 2;
-        if (b == 0xE0) lower = 0xA0;
-        if (b == 0xED) upper = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 3;
-        if (b == 0xF0) lower = 0x90;
-        if (b == 0xF4) upper = 0x8F;
-    } else {
-        return 1;
-    }
-    std::size_t k = 1;
-    for (; k <= need && i + k < s.size(); ++k) {
-        const unsigned char c = byte(i + k);
-        if (c < lower || c > upper) break;
-        lower = 0x80;
-        upper = 0xBF;
-    }
-    return k;
 }
 
 } // namespace
@@ -163,15 +124,14 @@ LossyText decode_utf8_lossy(std::string_view s)
     out.text.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        const std::size_t len = sequence_length(s, i);
-        if (len > 0) {
+        std::size_t len = 0;
+        if (classify(s, i, len) == Seq::complete) {
             out.text.append(s.substr(i, len));
-            i += len;
-        } else {
+        } else { // one U+FFFD for the maximal ill-formed subsequence
             out.text.append(replacement_char);
             out.replaced = true;
-            i += maximal_subpart(s, i);
         }
+        i += len;
     }
     return out;
 }

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QScreen>
 
 #include "twips.h"
 
@@ -17,10 +16,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     setFixedSize(twips_x(this, 5730), twips_y(this, 1680));
 
     const auto label = [this](const char* name, const QString& text, int left, int top, int width, int height) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(twips_rect(this, left, top, width, height));
-        return l;
+        return place(new QLabel(text, this), name, left, top, width, height);
     };
     QLabel* picIcon = label("picIcon", QString(), 240, 240, 480, 480);
     picIcon->setPixmap(QPixmap(QStringLiteral(":/mirutona/icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -32,7 +28,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     label("Label1", QStringLiteral("ミルトナの開発者 2026"), 960, 960, 4095, 255)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label("Label2", QStringLiteral("mirutona.example"), 840, 1320, 4215, 255)->setAlignment(Qt::AlignCenter);
 
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    centre_on_screen(this);
 }
 
 void AboutWindow::closeEvent(QCloseEvent* event)

@@ -34,7 +34,6 @@ public:
     // The current cell: the one clicked last; (1, 1) before any click.
     int row() const;
     int col() const;
-    QString text() const { return model_.text(row(), col()); }
 
     // The view's place of a grid cell, for tests and highlighting.
     QModelIndex cell_index(int r, int c) const { return model_.index(r - 1, c - 1); }

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 
 #include "about_window.h"
 #include "check_command.h"
@@ -67,7 +66,7 @@ Form1::Form1(Platform& platform_, QWidget* parent)
     setFixedHeight(menuBar()->sizeHint().height() + twips_y(this, inner_height));
     setMinimumWidth(tw(min_width));
     resize(tw(inner_width), height());
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    centre_on_screen(this);
 }
 
 Form1::~Form1() { delete about_; }
@@ -108,11 +107,6 @@ void Form1::build_controls()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
     connect(client, &ClientArea::background_clicked, this, [this] { abandon_edit(*this); });
-
-    const auto place = [this](QWidget* w, const char* name, int left, int top, int width, int height) {
-        w->setObjectName(QString::fromLatin1(name));
-        w->setGeometry(twips_rect(this, left, top, width, height));
-    };
 
     Label5 = new QLabel(str::line_count, client);
     place(Label5, "Label5", 6120, 0, 1455, 255);

@@ -17,10 +17,11 @@ namespace mirutona {
 
 namespace {
 
-void paint(Form1& f, int from, int to, QRgb colour)
+// Paints the rows between two ends, whichever is the smaller. Rows that no
+// longer exist (a span from a longer text) are left out.
+void paint_between(Form1& f, int a, int b, QRgb colour)
 {
-    // Rows that no longer exist (a span from a longer text) are left out.
-    f.MSFlexGrid1->cells().paint_span(from, to, colour);
+    f.MSFlexGrid1->cells().paint_span(std::min(a, b), std::max(a, b), colour);
 }
 
 } // namespace
@@ -28,7 +29,7 @@ void paint(Form1& f, int from, int to, QRgb colour)
 void unhighlight(Form1& f)
 {
     const Module1& m = f.module1;
-    if (m.sel_from != 0 && m.sel_to != 0) paint(f, std::min(m.sel_from, m.sel_to), std::max(m.sel_from, m.sel_to), white);
+    if (m.sel_from != 0 && m.sel_to != 0) paint_between(f, m.sel_from, m.sel_to, white);
 }
 
 void summary_dbl_click(Form1& f, int r)
@@ -55,7 +56,7 @@ void summary_dbl_click(Form1& f, int r)
     }
     // A brace without partner keeps the span remembered before.
     if (m.sel_from == 0 || m.sel_to == 0) return;
-    paint(f, m.sel_from, m.sel_to, pale_green); // nothing when sel_from is the larger
+    f.MSFlexGrid1->cells().paint_span(m.sel_from, m.sel_to, pale_green); // nothing when sel_from is the larger
 }
 
 void show_choices(Form1& f, int r)
@@ -83,7 +84,7 @@ void combo1_click(Form1& f, const QString& entry)
     m.sel_from = form2.Label2->text().toInt();
     m.sel_to = entry.mid(1).toInt();
     if (m.sel_from == 0 || m.sel_to == 0) return;
-    paint(f, std::min(m.sel_from, m.sel_to), std::max(m.sel_from, m.sel_to), pale_green);
+    paint_between(f, m.sel_from, m.sel_to, pale_green);
 }
 
 } // namespace mirutona
