@@ -26,16 +26,18 @@ Result<RegularFile, ReadError> RegularFile::open(const std::string& path)
     // O_NONBLOCK in case the path was swapped for a FIFO in between.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return error(ReadError::Code::cannot_open, errno);
-    RegularFile file(fd, 0);
+    RegularFile file(fd);
     if (::fstat(fd, &st) != 0) return error(ReadError::Code::cannot_read, errno);
     if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
     file.size_ = static_cast<std::size_t>(st.st_size);
+    file.identity_ = identity_of(st);
     return file;
 }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
     : fd_(other.fd_)
     , size_(other.size_)
+    , identity_(other.identity_)
 {
     other.fd_ = -1;
 }
@@ -60,11 +62,12 @@ Result<bool, ReadError> RegularFile::rewind()
     return true;
 }
 
-Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes)
+Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes, FileIdentity* identity)
 {
     auto file = RegularFile::open(path);
     if (!file) return fail(file.error());
     RegularFile& f = file.value();
+    if (identity) *identity = f.identity();
     if (f.size() > max_bytes) return error(ReadError::Code::too_large);
 
     std::string bytes;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "file_identity.h"
 #include "result.h"
 
 namespace mirutona {
@@ -29,21 +30,24 @@ public:
     ~RegularFile();
 
     std::size_t size() const { return size_; } // as it was when opened
+    const FileIdentity& identity() const { return identity_; } // as it was when opened
 
     // Reads up to n bytes; 0 at the end of the file.
     Result<std::size_t, ReadError> read(char* buffer, std::size_t n);
     Result<bool, ReadError> rewind();
 
 private:
-    RegularFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    explicit RegularFile(int fd) : fd_(fd) {}
 
     int fd_;
-    std::size_t size_;
+    std::size_t size_ = 0;
+    FileIdentity identity_;
 };
 
-// Reads a whole regular file.
+// Reads a whole regular file; `identity`, if given, receives what the file was when opened.
 Result<std::string, ReadError> read_regular_file(const std::string& path,
-                                                 std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+                                                 std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
+                                                 FileIdentity* identity = nullptr);
 
 // A short English description for command-line messages.
 std::string describe(const ReadError& error);

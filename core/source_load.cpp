@@ -10,7 +10,8 @@ namespace mirutona {
 
 Result<LoadedText, LoadError> load_source_file(const std::string& path)
 {
-    auto bytes = read_regular_file(path, max_file_bytes);
+    FileIdentity file;
+    auto bytes = read_regular_file(path, max_file_bytes, &file);
     if (!bytes) return fail(LoadError::unreadable);
 
     // Counted before decoding, so that a binary file is turned away quickly;
@@ -22,7 +23,7 @@ Result<LoadedText, LoadError> load_source_file(const std::string& path)
     if (lines > static_cast<std::size_t>(max_lines)) return fail(LoadError::too_many_lines);
 
     DecodedText decoded = decode_bytes(std::move(bytes).value());
-    return LoadedText{split_lines(std::move(decoded.text)), decoded.format};
+    return LoadedText{split_lines(std::move(decoded.text)), decoded.format, file};
 }
 
 } // namespace mirutona

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "file_identity.h"
 #include "result.h"
 #include "source_lines.h"
 #include "text_format.h"
@@ -17,6 +18,7 @@ enum class LoadError {
 struct LoadedText {
     SourceLines lines;
     TextFormat format;
+    FileIdentity file; // the file as it was read
 };
 
 // Reads, decodes and splits a source file for the window, within its limits.

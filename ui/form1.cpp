@@ -21,8 +21,10 @@
 #include "highlight.h"
 #include "line_edit.h"
 #include "load_commands.h"
+#include "native_path.h"
 #include "twips.h"
 #include "ui_texts.h"
+#include "unsaved_corrections.h"
 #include "write_commands.h"
 
 // Resources in a static library are not registered by themselves.
@@ -37,14 +39,19 @@ constexpr int inner_width = 7770;
 constexpr int inner_height = 7095;
 constexpr int min_width = 4050;
 
-QString first_local_file(const QMimeData* data)
+// The path of the first file among dropped data, as bytes.
+std::optional<std::string> first_local_file(const QMimeData* data)
 {
-    if (!data || !data->hasUrls()) return {};
+    if (!data || !data->hasUrls()) return std::nullopt;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) return url.toLocalFile();
+        if (auto path = native_path(url)) return path;
     }
-    return {};
+    return std::nullopt;
 }
+
+// Qt's mark of unsaved changes in a title, and how a literal one is written.
+const QString modified_mark = QStringLiteral("[*]");
+const QString literal_mark = QStringLiteral("[*][*]");
 
 } // namespace
 
@@ -54,7 +61,7 @@ Form1::Form1(Platform& platform_, QWidget* parent)
 {
     init_resources();
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(str::app_title);
+    set_caption(str::app_title);
     setWindowIcon(QIcon(QStringLiteral(":/mirutona/icon.png")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -167,6 +174,24 @@ void Form1::init_grid()
     g.cells().set_header(2, QStringLiteral("ソース"));
 }
 
+void Form1::set_caption(const QString& caption)
+{
+    setWindowTitle(QString(caption).replace(modified_mark, literal_mark) + modified_mark);
+}
+
+QString Form1::caption() const
+{
+    QString title = windowTitle();
+    title.chop(modified_mark.size());
+    return title.replace(literal_mark, modified_mark);
+}
+
+void Form1::set_corrected(bool corrected)
+{
+    table.corrected = corrected;
+    setWindowModified(corrected);
+}
+
 void Form1::show_line_cnt() { Label5->setText(str::line_count_prefix + QString::number(table.line_cnt())); }
 
 void Form1::resizeEvent(QResizeEvent* event)
@@ -188,15 +213,15 @@ void Form1::apply_resize_rule()
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!first_local_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (first_local_file(event->mimeData())) event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    const QString path = first_local_file(event->mimeData());
-    if (path.isEmpty()) return; // only files are taken
+    const auto path = first_local_file(event->mimeData());
+    if (!path) return; // only files are taken
     event->acceptProposedAction();
-    drop_file(*this, path);
+    drop_file(*this, *path);
 }
 
 Form2& Form1::choice_window()
@@ -225,6 +250,10 @@ void Form1::grid_dbl_click()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    if (!may_drop_text(*this)) {
+        event->ignore();
+        return;
+    }
     if (form2_) form2_->close();
     QMainWindow::closeEvent(event);
     // Looked at once the window is hidden.

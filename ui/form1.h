@@ -43,6 +43,11 @@ public:
 
     void init_grid();
     void show_line_cnt();
+
+    // The window's caption; the title bar adds the mark of unsaved corrections.
+    void set_caption(const QString& caption);
+    QString caption() const;
+    void set_corrected(bool corrected); // a line was corrected and not saved since
     int tw(int twips) const; // twips to pixels across
 
     AboutWindow* about_window() const { return about_; }

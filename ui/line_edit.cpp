@@ -40,6 +40,7 @@ void text4_enter(Form1& f)
     // The grid shows the table's line: both change at once.
     f.table.src_line.set(static_cast<std::size_t>(t - 1), to_utf8(f.Text4->text()));
     f.MSFlexGrid1->cells().lines_changed(t, t);
+    f.set_corrected(true);
     empty_boxes(f);
 }
 

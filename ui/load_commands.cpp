@@ -1,6 +1,5 @@
 #include "load_commands.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 
 #include "core/line_split.h"
@@ -8,16 +7,18 @@
 #include "flex_grid.h"
 #include "form1.h"
 #include "line_edit.h"
+#include "native_path.h"
 #include "platform.h"
 #include "text_convert.h"
 #include "ui_texts.h"
+#include "unsaved_corrections.h"
 
 namespace mirutona {
 
 namespace {
 
 // Puts a completely read text on the window.
-void show_text(Form1& f, SourceLines lines, std::string src_path, TextFormat format, const QString& caption)
+void show_text(Form1& f, LoadedText text, std::string src_path, const QString& caption)
 {
     // Reset: this also abandons a line edit in progress.
     f.table.chk_done = false;
@@ -26,40 +27,46 @@ void show_text(Form1& f, SourceLines lines, std::string src_path, TextFormat for
     f.init_grid();
 
     // Fill: the grid shows the table's lines.
-    f.table.src_line = std::move(lines);
+    f.table.src_line = std::move(text.lines);
     f.table.src_path = std::move(src_path);
-    f.table.format = format;
+    f.table.src_file = text.file;
+    f.table.format = text.format;
+    f.set_corrected(false);
     f.MSFlexGrid1->set_rows(f.table.line_cnt() + 1);
     f.show_line_cnt();
     f.MSFlexGrid1->cells().refill();
-    f.setWindowTitle(caption);
+    f.set_caption(caption);
 }
 
-void load_file(Form1& f, const QString& path, const QString& caption_prefix)
+void load_file(Form1& f, const std::string& path, const QString& caption_prefix)
 {
-    std::string native = QFile::encodeName(path).toStdString();
-    auto loaded = load_source_file(native);
+    auto loaded = load_source_file(path);
     if (!loaded) {
         f.platform.message_box(&f, str::load_aborted);
         return;
     }
-    LoadedText text = std::move(loaded).value();
-    show_text(f, std::move(text.lines), std::move(native), text.format, caption_prefix + path);
+    show_text(f, std::move(loaded).value(), path, caption_prefix + display_path(path));
 }
 
 } // namespace
 
 void filerd_click(Form1& f)
 {
-    const QString path = f.platform.open_file_name(&f, str::open_filter);
-    if (path.isEmpty()) {
+    if (!may_drop_text(f)) return;
+    const QString chosen = f.platform.open_file_name(&f, str::open_filter);
+    const auto path = chosen.isEmpty() ? std::nullopt : native_path(chosen);
+    if (!path) {
         f.platform.message_box(&f, str::load_aborted);
         return;
     }
-    load_file(f, path, str::caption_file);
+    load_file(f, *path, str::caption_file);
 }
 
-void drop_file(Form1& f, const QString& path) { load_file(f, path, str::caption_drop); }
+void drop_file(Form1& f, const std::string& path)
+{
+    if (!may_drop_text(f)) return;
+    load_file(f, path, str::caption_drop);
+}
 
 void clip_rd_click(Form1& f)
 {
@@ -67,6 +74,7 @@ void clip_rd_click(Form1& f)
         f.platform.message_box(&f, str::no_clip_text);
         return;
     }
+    if (!may_drop_text(f)) return;
     auto lines = split_clipboard(to_utf8(f.platform.clipboard_text()));
     if (!lines) {
         f.platform.message_box(&f, str::clip_too_long);
@@ -76,7 +84,7 @@ void clip_rd_click(Form1& f)
         f.platform.message_box(&f, str::no_clip_text);
         return;
     }
-    show_text(f, std::move(lines).value(), std::string(), TextFormat{}, str::caption_clip);
+    show_text(f, LoadedText{std::move(lines).value(), TextFormat{}, FileIdentity{}}, std::string(), str::caption_clip);
 }
 
 } // namespace mirutona

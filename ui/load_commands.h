@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 
 namespace mirutona {
@@ -7,9 +9,10 @@ namespace mirutona {
 class Form1;
 
 // Loads are all or nothing: the new text is read and decoded completely
-// before anything on the window changes.
-void filerd_click(Form1& form);                      // ファイルから読み込み
-void drop_file(Form1& form, const QString& path);    // a file dropped on the window
-void clip_rd_click(Form1& form);                     // クリップボードから読み込み
+// before anything on the window changes. Each first asks about corrections
+// not yet saved. Paths are bytes, opened exactly as given.
+void filerd_click(Form1& form);                        // ファイルから読み込み
+void drop_file(Form1& form, const std::string& path);  // a file dropped on the window
+void clip_rd_click(Form1& form);                       // クリップボードから読み込み
 
 } // namespace mirutona

@@ -5,10 +5,32 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 
 #include "ui_texts.h"
 
 namespace mirutona {
+
+namespace {
+
+QString caption(Answer a)
+{
+    switch (a) {
+    case Answer::yes:
+        return str::yes;
+    case Answer::no:
+        return str::no;
+    case Answer::save:
+        return str::save;
+    case Answer::discard:
+        return str::discard;
+    case Answer::cancel:
+        break;
+    }
+    return str::cancel;
+}
+
+} // namespace
 
 QString dialog_filter(const QString& filter)
 {
@@ -26,6 +48,28 @@ void QtPlatform::message_box(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, str::app_title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+Answer QtPlatform::question(QWidget* parent, const QString& text, const QList<Answer>& buttons, Answer default_answer)
+{
+    QMessageBox box(QMessageBox::NoIcon, str::app_title, text, QMessageBox::NoButton, parent);
+    QList<QPair<QAbstractButton*, Answer>> made;
+    for (const Answer a : buttons) {
+        QPushButton* b = box.addButton(caption(a), a == Answer::yes || a == Answer::save ? QMessageBox::AcceptRole
+                                                             : a == Answer::discard                ? QMessageBox::DestructiveRole
+                                                                                                   : QMessageBox::RejectRole);
+        made.append({b, a});
+        if (a == default_answer) box.setDefaultButton(b);
+    }
+    const Answer on_close = buttons.contains(Answer::cancel) ? Answer::cancel : Answer::no;
+    for (const auto& [b, a] : made) {
+        if (a == on_close) box.setEscapeButton(b);
+    }
+    box.exec();
+    for (const auto& [b, a] : made) {
+        if (box.clickedButton() == b) return a;
+    }
+    return on_close;
 }
 
 QString QtPlatform::open_file_name(QWidget* parent, const QString& filter)

@@ -4,6 +4,15 @@ namespace mirutona {
 
 void ScriptedPlatform::message_box(QWidget*, const QString& text) { messages << text; }
 
+Answer ScriptedPlatform::question(QWidget*, const QString& text, const QList<Answer>& buttons, Answer default_answer)
+{
+    questions << text;
+    if (answers.empty()) return default_answer;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return buttons.contains(answer) ? answer : default_answer;
+}
+
 QString ScriptedPlatform::open_file_name(QWidget*, const QString& filter)
 {
     dialog_filters << filter;

@@ -13,6 +13,7 @@ namespace mirutona {
 class ScriptedPlatform : public Platform {
 public:
     void message_box(QWidget* parent, const QString& text) override;
+    Answer question(QWidget* parent, const QString& text, const QList<Answer>& buttons, Answer default_answer) override;
     QString open_file_name(QWidget* parent, const QString& filter) override;
     QString save_file_name(QWidget* parent, const QString& filter) override;
     bool clipboard_has_text() override { return clip_has_text; }
@@ -20,6 +21,8 @@ public:
     void set_clipboard_text(const QString& text) override;
 
     QStringList messages;              // every message box shown, in order
+    QStringList questions;             // every question box shown, in order
+    std::deque<Answer> answers;        // next answers of question boxes; none left means the default
     std::deque<QString> dialog_answers; // next answers of file dialogs; none left means cancel
     QStringList dialog_filters;         // the filter of every dialog shown
     bool clip_has_text = false;

@@ -28,7 +28,24 @@ inline const QString saved = QStringLiteral("保存できました");
 inline const QString save_failed = QStringLiteral("ファイルに保存できませんでした。ファイルは元のままです。");
 inline const QString save_unencodable = QStringLiteral("行目にファイルの文字コードで書けない文字があります。保存を中断しました。ファイルは元のままです。"); // after a line number
 inline const QString save_not_writable = QStringLiteral("読み込んだときに元のバイトのまま書き戻せない文字があったため、このファイルには保存できません。ファイルは元のままです。");
+inline const QString save_not_restored = QStringLiteral("ファイルに保存できませんでした。元の内容に戻すこともできませんでした。元の内容は次のファイルに残っています: "); // + its path
 inline const QString csv_done = QStringLiteral("CSV出力できました。");
 inline const QString csv_aborted = QStringLiteral("CSV出力を中断しました。");
+
+inline const QString csv_not_restored = QStringLiteral("CSV出力を中断しました。元の内容に戻すこともできませんでした。元の内容は次のファイルに残っています: "); // + its path
+
+// Questions.
+inline const QString changed_on_disk = QStringLiteral("読み込んだ後にファイルが変更されています。上書きしますか？");
+inline const QString replaced_on_disk = QStringLiteral("読み込んだファイルが別のファイルに置き換えられています。上書きしますか？");
+inline const QString gone_from_disk = QStringLiteral("読み込んだファイルが見つかりません。新しく作って保存しますか？");
+inline const QString unsaved_file = QStringLiteral("修正した行が保存されていません。保存しますか？");
+inline const QString unsaved_clip = QStringLiteral("修正した行が保存されていません。修正を破棄しますか？");
+
+// Buttons of question boxes.
+inline const QString yes = QStringLiteral("はい");
+inline const QString no = QStringLiteral("いいえ");
+inline const QString save = QStringLiteral("保存");
+inline const QString discard = QStringLiteral("破棄");
+inline const QString cancel = QStringLiteral("キャンセル");
 
 } // namespace mirutona::str

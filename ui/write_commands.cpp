@@ -1,12 +1,15 @@
 #include "write_commands.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include "core/csv.h"
+#include "core/file_write.h"
 #include "core/text_write.h"
 #include "form1.h"
+#include "native_path.h"
 #include "platform.h"
-#include "save_file.h"
 #include "text_convert.h"
 #include "ui_texts.h"
 
@@ -20,25 +23,60 @@ QString encode_failure(const EncodeError& e)
     return QString::number(e.line) + str::save_unencodable;
 }
 
+// Where a copy of a file's old bytes goes when its own folder takes no new file.
+std::vector<std::string> copy_dirs()
+{
+    std::vector<std::string> dirs;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty()) dirs.push_back(QFile::encodeName(cache).toStdString());
+    dirs.push_back(QFile::encodeName(QDir::tempPath()).toStdString());
+    return dirs;
+}
+
+// Asks before writing over what is no longer the file that was loaded.
+bool may_write(Form1& f, const WriteTarget& target)
+{
+    QString question;
+    if (!target.exists()) question = str::gone_from_disk;
+    else if (!target.identity().same_file(f.table.src_file)) question = str::replaced_on_disk;
+    else if (target.identity() != f.table.src_file) question = str::changed_on_disk;
+    else return true;
+    return f.platform.question(&f, question, {Answer::yes, Answer::no}, Answer::no) == Answer::yes;
+}
+
 } // namespace
 
-void filewr_click(Form1& f)
+bool save_to_file(Form1& f)
 {
     if (f.table.src_path.empty()) {
         f.platform.message_box(&f, str::no_file);
-        return;
+        return false;
     }
     const auto bytes = encode_for_file(f.table.src_line, f.table.format);
     if (!bytes) {
         f.platform.message_box(&f, encode_failure(bytes.error()));
-        return;
+        return false;
     }
-    if (!save_file(QFile::decodeName(f.table.src_path.c_str()), bytes.value())) {
+    auto target = WriteTarget::open(f.table.src_path, true);
+    if (!target) {
         f.platform.message_box(&f, str::save_failed);
-        return;
+        return false;
     }
+    if (!may_write(f, target.value())) return false;
+    const auto written = target.value().write(bytes.value(), copy_dirs());
+    if (!written) {
+        const WriteError& e = written.error();
+        f.platform.message_box(&f, e.code == WriteError::Code::not_restored ? str::save_not_restored + display_path(e.copy)
+                                                                             : str::save_failed);
+        return false;
+    }
+    f.table.src_file = written.value().identity;
+    f.set_corrected(false);
     f.platform.message_box(&f, str::saved);
+    return true;
 }
+
+void filewr_click(Form1& f) { save_to_file(f); }
 
 void clip_wr_click(Form1& f)
 {
@@ -49,12 +87,19 @@ void clip_wr_click(Form1& f)
 void csv_out_click(Form1& f)
 {
     if (f.table.line_cnt() == 0) return;
-    const QString path = f.platform.save_file_name(&f, str::csv_filter);
+    const auto aborted = [&f](const QString& text = str::csv_aborted) { f.platform.message_box(&f, text); };
+    const QString chosen = f.platform.save_file_name(&f, str::csv_filter);
+    const auto path = chosen.isEmpty() ? std::nullopt : native_path(chosen);
+    if (!path) return aborted();
+    // Only a regular file, new or existing, is ever written.
+    auto target = WriteTarget::open(*path, true);
+    if (!target) return aborted();
     // Summaries only from a check of this very text; before one, every field is empty.
-    if (path.isEmpty()
-        || !save_file(path, csv_file_bytes(f.table.src_line, f.table.chk_done ? &f.results : nullptr))) {
-        f.platform.message_box(&f, str::csv_aborted);
-        return;
+    const std::string bytes = csv_file_bytes(f.table.src_line, f.table.chk_done ? &f.results : nullptr);
+    const auto written = target.value().write(bytes, copy_dirs());
+    if (!written) {
+        const WriteError& e = written.error();
+        return aborted(e.code == WriteError::Code::not_restored ? str::csv_not_restored + display_path(e.copy) : str::csv_aborted);
     }
     f.platform.message_box(&f, str::csv_done);
 }

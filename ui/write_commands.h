@@ -8,4 +8,7 @@ void filewr_click(Form1& form);  // ファイルに保存: back to the file the 
 void clip_wr_click(Form1& form); // クリップボードに貼り付け
 void csv_out_click(Form1& form); // CSV出力
 
+// ファイルに保存 with its messages; returns whether the file now holds the text.
+bool save_to_file(Form1& form);
+
 } // namespace mirutona

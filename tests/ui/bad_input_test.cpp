@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/limits.h"
+#include "support/file_state.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"
 
@@ -21,20 +23,11 @@ namespace fs = std::filesystem;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Everything under a folder: each file's bytes, and what the rest are.
-std::map<std::string, std::string> disk(const std::string& root)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string path = entry.path().string();
-        if (entry.is_regular_file()) out[path] = test::read_file(path);
-        else if (entry.is_directory()) out[path] = "<folder>";
-        else out[path] = "<other>";
-    }
-    return out;
-}
+// Everything under a folder: each entry's bytes, kind, mode, owner and inode.
+std::map<std::string, test::FileState> disk(const std::string& root) { return test::tree_state(root); }
 
 const QString aborted = QStringLiteral("ソースファイル読み込みを中断しました。");
+const QString csv_aborted = QStringLiteral("CSV出力を中断しました。");
 
 // Every kind of bad input meets a clear message (or, for data that is not a
 // file, nothing), and neither the loaded text nor any file on disk changes.
@@ -55,6 +48,19 @@ TEST(BadInput, ClearAnswerAndNothingLost)
     fs::create_directory(dir.file("sub"));
     test::write_file(dir.file("sub/a.c"), "a\n");
     fs::create_directory(dir.file("out.csv"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0600), 0);
+    fs::create_symlink("loop.csv", dir.file("loop.csv"));
+    fs::create_symlink("nowhere.csv", dir.file("dangling.csv"));
+    const bool root = test::running_as_root();
+    if (root) {
+        ASSERT_EQ(::mknod(dir.file("null.csv").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    }
+    // Two names that show alike: bytes that are not UTF-8, and U+FFFD itself.
+    test::write_file(dir.file("bad\xFF.c"), "{\n");
+    test::write_file(dir.file("bad\xEF\xBF\xBD.c"), "}\n");
+    fs::create_directory(dir.file("pub"));
+    const std::string shared = dir.file("pub/shared.c");
+    test::write_file(dir.file("secret.c"), "secret\n");
 
     test::WindowDriver w;
     const auto load = [&](const std::string& path) { w.load_file(q(path)); };
@@ -67,6 +73,7 @@ TEST(BadInput, ClearAnswerAndNothingLost)
         std::function<void()> act;
         QStringList messages;
         std::function<bool()> loads; // for input that loads: what it loads; otherwise nothing changes
+        QStringList questions = {};  // each answered with its default
     } rows[] = {
         {"missing file", {}, [&] { load(dir.file("missing.c")); }, {aborted}, {}},
         {"a folder", {}, [&] { load(dir.path()); }, {aborted}, {}},
@@ -95,6 +102,30 @@ TEST(BadInput, ClearAnswerAndNothingLost)
         {"saving where the folder is gone",
          [&] { load(dir.file("sub/a.c")); fs::rename(dir.file("sub"), dir.file("moved")); test::write_file(dir.file("sub"), "x"); },
          [&] { w.trigger("filewr"); }, {QStringLiteral("ファイルに保存できませんでした。ファイルは元のままです。")}, {}},
+        {"CSV onto a FIFO", {}, [&] { w.platform.dialog_answers.push_back(q(dir.file("fifo.csv"))); w.trigger("csv_out"); },
+         {csv_aborted}, {}},
+        {"CSV onto a symlink loop", {}, [&] { w.platform.dialog_answers.push_back(q(dir.file("loop.csv"))); w.trigger("csv_out"); },
+         {csv_aborted}, {}},
+        {"CSV onto a dangling symlink", {},
+         [&] { w.platform.dialog_answers.push_back(q(dir.file("dangling.csv"))); w.trigger("csv_out"); }, {csv_aborted}, {}},
+        {"CSV onto a character device", {},
+         [&] { w.platform.dialog_answers.push_back(q(dir.file(root ? "null.csv" : "fifo.csv"))); w.trigger("csv_out"); },
+         {csv_aborted}, {}},
+        {"a name that is not UTF-8 beside one that shows alike", {},
+         [&] { load(dir.file("bad\xFF.c")); }, {aborted}, {}}, // the dialog gives the name with U+FFFD
+        {"saving through a symlink planted after loading",
+         [&] {
+             test::write_file(shared, "int x;\n");
+             load(shared);
+             fs::remove(shared);
+             fs::create_symlink(dir.file("secret.c"), shared);
+         },
+         [&] { w.trigger("filewr"); }, {}, {}, {QStringLiteral("読み込んだファイルが別のファイルに置き換えられています。上書きしますか？")}},
+        {"saving a file changed after loading",
+         [&] { fs::remove(shared); test::write_file(shared, "int x;\n"); load(shared); test::write_file(shared, "theirs\n"); },
+         [&] { w.trigger("filewr"); }, {}, {}, {QStringLiteral("読み込んだ後にファイルが変更されています。上書きしますか？")}},
+        {"saving a file deleted after loading", [&] { load(shared); fs::remove(shared); }, [&] { w.trigger("filewr"); }, {}, {},
+         {QStringLiteral("読み込んだファイルが見つかりません。新しく作って保存しますか？")}},
         {"32767 lines", {}, [&] { load(dir.file("max.c")); }, {}, loaded(max_lines)},
         {"clipboard text of 32767 characters", {}, [&] { w.load_clipboard(QString(max_clip_chars, QLatin1Char('\n'))); }, {},
          loaded(max_lines)},
@@ -107,16 +138,19 @@ TEST(BadInput, ClearAnswerAndNothingLost)
          {QStringLiteral("読み込んだときに元のバイトのまま書き戻せない文字があったため、このファイルには保存できません。ファイルは元のままです。")}, {}},
     };
     for (const auto& row : rows) {
+        w.form().set_corrected(false); // what an earlier row corrected is not saved
         load(good);
         w.trigger("chk");
         if (row.prepare) row.prepare();
         w.platform.messages.clear();
+        w.platform.questions.clear();
         const test::WindowState before = w.state();
         const auto files = disk(dir.path());
 
         row.act();
 
         EXPECT_EQ(w.platform.messages, row.messages) << row.what;
+        EXPECT_EQ(w.platform.questions, row.questions) << row.what;
         if (row.loads) EXPECT_TRUE(row.loads()) << row.what;
         else EXPECT_TRUE(w.state() == before) << row.what;
         EXPECT_EQ(disk(dir.path()), files) << row.what;

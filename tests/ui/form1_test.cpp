@@ -28,7 +28,7 @@ TEST(Form1, StartsEmptyWithItsMenusAndControls)
 {
     test::WindowDriver w;
     Form1& f = w.form();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("ミルトナ"));
+    EXPECT_EQ(f.caption(), QStringLiteral("ミルトナ"));
     EXPECT_EQ(f.Label5->text(), QStringLiteral("読込行数"));
     EXPECT_EQ(w.grid().rows(), 2);
     EXPECT_EQ(w.grid().cols(), 2);

@@ -26,7 +26,7 @@ TEST(Load, FromMenuShowsEveryLine)
     EXPECT_TRUE(w.platform.messages.isEmpty());
     EXPECT_EQ(w.platform.dialog_filters,
               QStringList{QStringLiteral("Cソース(*.c)|*.c|Javaソース(*.java)|*.java|その他(*.*)|*.*")});
-    EXPECT_EQ(w.form().windowTitle(), QStringLiteral("ミルトナ - ") + q(path));
+    EXPECT_EQ(w.form().caption(), QStringLiteral("ミルトナ - ") + q(path));
     EXPECT_EQ(w.form().Label5->text(), QStringLiteral("読込行数: 4"));
     EXPECT_EQ(w.grid().rows(), 5);
     EXPECT_EQ(w.grid().cols(), 3);
@@ -50,7 +50,7 @@ TEST(Load, DropTakesTheFirstFileOnly)
     test::WindowDriver w;
     w.drop({QUrl(QStringLiteral("https://example.org/x.c")), QUrl::fromLocalFile(q(dir.file("first.c"))),
             QUrl::fromLocalFile(q(dir.file("second.c")))});
-    EXPECT_EQ(w.form().windowTitle(), QStringLiteral("ミルトナ ") + q(dir.file("first.c")));
+    EXPECT_EQ(w.form().caption(), QStringLiteral("ミルトナ ") + q(dir.file("first.c")));
     EXPECT_EQ(w.form().table.src_line.strings(), (std::vector<std::string>{"a"}));
 
     const test::WindowState before = w.state();
@@ -63,7 +63,7 @@ TEST(Load, FromClipboard)
 {
     test::WindowDriver w;
     w.load_clipboard(QStringLiteral("a\r\nb\r\n"));
-    EXPECT_EQ(w.form().windowTitle(), QStringLiteral("ミルトナ -  クリップボードから読込"));
+    EXPECT_EQ(w.form().caption(), QStringLiteral("ミルトナ -  クリップボードから読込"));
     EXPECT_EQ(w.form().table.src_line.strings(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(w.form().table.src_path, "");
     EXPECT_EQ(w.form().Label5->text(), QStringLiteral("読込行数: 2"));

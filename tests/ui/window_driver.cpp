@@ -68,7 +68,7 @@ WindowState WindowDriver::state() const
 {
     const Form1& f = *form_;
     WindowState s;
-    s.caption = f.windowTitle();
+    s.caption = f.caption();
     s.label5 = f.Label5->text();
     s.text1 = f.Text1->text();
     s.text3 = f.Text3->toPlainText();

@@ -1,10 +1,16 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
+
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "support/file_state.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"
 
@@ -108,6 +114,158 @@ TEST(CsvExport, NothingWithoutText)
     w.trigger("csv_out");
     EXPECT_TRUE(w.platform.dialog_filters.isEmpty());
     EXPECT_TRUE(w.platform.messages.isEmpty());
+}
+
+// The file written is the file loaded, and it stays that file: its inode,
+// other names, owner and mode.
+TEST(Save, KeepsTheFileItsLinksOwnerAndMode)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("hard.c");
+    test::write_file(path, "int main() {\n}\n");
+    ::chmod(path.c_str(), 0640);
+    if (test::running_as_root()) {
+        ASSERT_EQ(::chown(path.c_str(), test::nobody_id, test::nobody_id), 0);
+    }
+    ASSERT_EQ(::link(path.c_str(), dir.file("other.c").c_str()), 0);
+    const test::FileState before = test::file_state(path);
+
+    test::WindowDriver w;
+    w.load_file(q(path));
+    edit_line(w, 2, QStringLiteral("} // done"));
+    w.trigger("filewr");
+    EXPECT_EQ(w.platform.messages, QStringList{QStringLiteral("保存できました")});
+    test::FileState after = test::file_state(path);
+    EXPECT_EQ(after.bytes, "int main() {\r\n} // done\r\n");
+    EXPECT_EQ(test::read_file(dir.file("other.c")), after.bytes);
+    after.bytes = before.bytes;
+    EXPECT_EQ(after, before);
+
+    w.trigger("filewr"); // its own save is no change to ask about
+    EXPECT_TRUE(w.platform.questions.isEmpty());
+}
+
+TEST(Save, ANameThatIsNotUtf8IsOpenedAndWrittenUnderItsOwnBytes)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("bad\xFF.c");
+    test::write_file(path, "{\n");
+    test::WindowDriver w;
+    w.load_file(QFile::decodeName(QByteArray::fromStdString(path))); // as the dialog gives it
+    ASSERT_EQ(w.form().table.src_path, path);
+    edit_line(w, 1, QStringLiteral("{}"));
+    w.trigger("filewr");
+    EXPECT_EQ(test::read_file(path), "{}\r\n");
+    EXPECT_EQ(test::tree_state(dir.path()).size(), 1u);
+
+    // A drop names it by URL, with the byte percent-encoded.
+    w.drop({QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(dir.path()) + "/bad%FF.c")});
+    EXPECT_EQ(w.form().table.src_path, path);
+    EXPECT_EQ(w.form().table.src_line.strings(), std::vector<std::string>{"{}"});
+}
+
+TEST(Save, AYesWritesOverAFileChangedSinceLoading)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("a.c");
+    test::write_file(path, "a\n");
+    test::WindowDriver w;
+    w.load_file(q(path));
+    test::write_file(path, "changed elsewhere, and longer\n");
+    w.platform.answers = {Answer::yes};
+    w.trigger("filewr");
+    EXPECT_EQ(w.platform.questions, QStringList{QStringLiteral("読み込んだ後にファイルが変更されています。上書きしますか？")});
+    EXPECT_EQ(w.platform.messages, QStringList{QStringLiteral("保存できました")});
+    EXPECT_EQ(test::read_file(path), "a\r\n");
+}
+
+TEST(CsvExport, OverALinkedFileKeepsItsLinks)
+{
+    test::TempDir dir;
+    const std::string csv = dir.file("out.csv");
+    test::write_file(csv, "old\n");
+    ASSERT_EQ(::link(csv.c_str(), dir.file("copy.csv").c_str()), 0);
+    const test::FileState before = test::file_state(csv);
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("x\n"));
+    w.platform.dialog_answers.push_back(q(csv));
+    w.trigger("csv_out");
+    EXPECT_EQ(w.platform.messages.last(), QStringLiteral("CSV出力できました。"));
+    EXPECT_EQ(test::read_file(dir.file("copy.csv")), "1,\"\",\"x\"\r\n");
+    EXPECT_EQ(test::file_state(csv).ino, before.ino);
+}
+
+// A correction not yet saved is never thrown away without asking: closing
+// the window and every load ask first; each answer does what it says.
+TEST(UnsavedCorrections, AskBeforeTheyAreLost)
+{
+    const QString asked = QStringLiteral("修正した行が保存されていません。保存しますか？");
+    test::TempDir dir;
+    const std::string path = dir.file("a.c");
+    const std::string other = dir.file("b.c");
+    test::write_file(other, "b\n");
+    const struct {
+        const char* how;
+        std::function<void(test::WindowDriver&)> act;
+        std::function<bool(test::WindowDriver&)> went_on;
+    } ways[] = {
+        {"closing", [](test::WindowDriver& w) { w.form().close(); }, [](test::WindowDriver& w) { return !w.form().isVisible(); }},
+        {"loading a file", [&](test::WindowDriver& w) { w.load_file(q(other)); },
+         [&](test::WindowDriver& w) { return w.form().table.src_path == other; }},
+        {"a drop", [&](test::WindowDriver& w) { w.drop({QUrl::fromLocalFile(q(other))}); },
+         [&](test::WindowDriver& w) { return w.form().table.src_path == other; }},
+        {"loading the clipboard", [](test::WindowDriver& w) { w.load_clipboard(QStringLiteral("c\n")); },
+         [](test::WindowDriver& w) { return w.form().table.src_path.empty(); }},
+    };
+    for (const auto& way : ways) {
+        for (const Answer answer : {Answer::cancel, Answer::discard, Answer::save}) {
+            test::write_file(path, "a\n");
+            test::WindowDriver w;
+            w.load_file(q(path));
+            EXPECT_FALSE(w.form().isWindowModified());
+            edit_line(w, 1, QStringLiteral("a2"));
+            EXPECT_TRUE(w.form().isWindowModified()) << way.how;
+            w.platform.dialog_answers.clear();
+            w.platform.answers = {answer};
+            way.act(w);
+            EXPECT_EQ(w.platform.questions, QStringList{asked}) << way.how;
+            EXPECT_EQ(way.went_on(w), answer != Answer::cancel) << way.how;
+            EXPECT_EQ(test::read_file(path), answer == Answer::save ? "a2\r\n" : "a\n") << way.how;
+            if (answer == Answer::cancel) {
+                EXPECT_EQ(w.form().table.src_line[0], "a2") << way.how;
+                EXPECT_TRUE(w.form().isWindowModified()) << way.how;
+            }
+        }
+    }
+}
+
+TEST(UnsavedCorrections, ClipboardTextOffersOnlyToDiscard)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("a\n"));
+    edit_line(w, 1, QStringLiteral("a2"));
+    w.platform.answers = {Answer::save}; // not offered: the default, cancel, holds
+    w.load_clipboard(QStringLiteral("b\n"));
+    EXPECT_EQ(w.platform.questions, QStringList{QStringLiteral("修正した行が保存されていません。修正を破棄しますか？")});
+    EXPECT_EQ(w.form().table.src_line[0], "a2");
+    w.platform.answers = {Answer::discard};
+    w.load_clipboard(QStringLiteral("b\n"));
+    EXPECT_EQ(w.form().table.src_line[0], "b");
+    EXPECT_FALSE(w.form().isWindowModified());
+}
+
+TEST(UnsavedCorrections, ASaveClearsTheMark)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("a.c"), "a\n");
+    test::WindowDriver w;
+    w.load_file(q(dir.file("a.c")));
+    edit_line(w, 1, QStringLiteral("b"));
+    EXPECT_EQ(w.form().windowTitle(), QStringLiteral("ミルトナ - ") + q(dir.file("a.c")) + QStringLiteral("[*]"));
+    w.trigger("filewr");
+    EXPECT_FALSE(w.form().isWindowModified());
+    w.form().close();
+    EXPECT_TRUE(w.platform.questions.isEmpty());
 }
 
 } // namespace
