@@ -1,4 +1,10 @@
-// Writes generated C text: mirutona-gen lines N FILE | mirutona-gen bytes N FILE | mirutona-gen tree COUNT DIR
+// Writes generated input for the benchmarks:
+//   mirutona-gen lines N FILE    C source of N lines
+//   mirutona-gen bytes N FILE    C source of N bytes
+//   mirutona-gen sjis N FILE     Shift_JIS C source of N bytes
+//   mirutona-gen binary N FILE   N random bytes
+//   mirutona-gen braces N FILE   one line of N '{'
+//   mirutona-gen tree COUNT DIR  COUNT C files of real sizes, in folders of 100
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +14,8 @@
 #include "generate.h"
 
 namespace {
+
+const char usage[] = "usage: mirutona-gen lines|bytes|sjis|binary|braces N FILE | tree COUNT DIR\n";
 
 bool write(const std::string& path, const std::string& text)
 {
@@ -21,12 +29,15 @@ bool write(const std::string& path, const std::string& text)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fputs("usage: mirutona-gen lines N FILE | bytes N FILE | tree COUNT DIR\n", stderr);
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::size_t n = std::strtoull(argv[2], nullptr, 10);
     if (std::strcmp(argv[1], "lines") == 0) return write(argv[3], mirutona::bench::generate_c(n)) ? 0 : 1;
     if (std::strcmp(argv[1], "bytes") == 0) return write(argv[3], mirutona::bench::generate_c(0, n)) ? 0 : 1;
+    if (std::strcmp(argv[1], "sjis") == 0) return write(argv[3], mirutona::bench::generate_sjis(n)) ? 0 : 1;
+    if (std::strcmp(argv[1], "binary") == 0) return write(argv[3], mirutona::bench::generate_binary(n)) ? 0 : 1;
+    if (std::strcmp(argv[1], "braces") == 0) return write(argv[3], std::string(n, '{')) ? 0 : 1;
     if (std::strcmp(argv[1], "tree") == 0) {
         // Real-sized files: 50 to 800 lines, in folders of 100.
         for (std::size_t i = 0; i < n; ++i) {
@@ -38,6 +49,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fputs("usage: mirutona-gen lines N FILE | bytes N FILE | tree COUNT DIR\n", stderr);
+    std::fputs(usage, stderr);
     return 2;
 }

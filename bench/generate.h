@@ -10,4 +10,12 @@ namespace mirutona::bench {
 // `lines` lines, or (with lines == 0) at least `bytes` bytes.
 std::string generate_c(std::size_t lines, std::size_t bytes = 0, unsigned seed = 1);
 
+// The same kind of source as Shift_JIS (code page 932) the way Japanese
+// projects write it: Japanese comments and strings, with characters whose
+// second byte is '{', '}' or '\\'. At least `bytes` bytes.
+std::string generate_sjis(std::size_t bytes, unsigned seed = 1);
+
+// Random bytes, as a binary file passed by mistake.
+std::string generate_binary(std::size_t bytes, unsigned seed = 1);
+
 } // namespace mirutona::bench

@@ -5,85 +5,49 @@
 #include <optional>
 #include <string_view>
 
-#include "core/check_results.h"
-#include "core/csv.h"
-#include "core/decode.h"
-#include "core/file_check.h"
 #include "core/file_read.h"
-#include "core/line_split.h"
+#include "core/output_sink.h"
 #include "core/report.h"
+#include "core/source_check.h"
 
 namespace mirutona {
 
 namespace {
 
-// Collects output and hands it to the stream in large pieces.
-class Output {
-public:
-    explicit Output(std::FILE* f) : f_(f) {}
-    std::string& buffer() { return buf_; }
-    void flush_if_full()
-    {
-        if (buf_.size() >= (1u << 20)) flush();
-    }
-    void flush()
-    {
-        if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), f_);
-        buf_.clear();
-    }
-
-private:
-    std::FILE* f_;
-    std::string buf_;
-};
-
-bool write_report(Output& out, const std::string& path, const Balance& balance)
+// Writes one file's report; returns whether it balances.
+Result<bool, ReadError> report_file(OutputSink& out, const std::string& path, int fd)
 {
-    for (const ReportEntry& entry : report(balance)) {
-        std::string& b = out.buffer();
-        b += path;
-        b += ':';
-        if (entry.line != 0) {
-            b += std::to_string(entry.line);
-            b += ':';
-        }
-        b += ' ';
-        b += entry.text;
-        b += '\n';
+    const auto summary = summarize_source(fd);
+    if (!summary) return fail(summary.error());
+    if (summary.value().balance.balanced()) {
+        out.text() += path + ": " + balanced_text + "\n";
+        return true;
     }
-    return balance.balanced();
-}
-
-bool write_csv(Output& out, std::string_view text)
-{
-    const CheckResults results(scan_text(text), static_cast<int>(count_lines(text)));
-    LineCursor cursor(text);
-    std::string_view line;
-    for (int r = 1; cursor.next(line); ++r) {
-        append_csv_record(out.buffer(), r, results.brace_info(r), line);
+    const auto reported = report_problems(fd, summary.value(), [&](const Diagnostic& d) {
+        if (d.kind == Diagnostic::Kind::bidi_control) return;
+        out.text() += path + ":" + std::to_string(d.line) + ": " + diagnostic_text(d) + "\n";
         out.flush_if_full();
-    }
-    return results.balance().balanced();
+    });
+    if (!reported) return fail(reported.error());
+    return false;
 }
 
 } // namespace
 
 int check_files(const CheckerOptions& options, std::FILE* out_file, std::FILE* err)
 {
-    Output out(out_file);
+    OutputSink out([out_file](std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_file); });
     bool unreadable = false;
     bool unbalanced = false;
     for (const std::string& path : options.files) {
+        auto file = RegularFile::open(path);
         std::optional<ReadError> error;
-        if (options.csv) {
-            // The CSV needs every line with its partners, so the whole text is read.
-            auto bytes = read_regular_file(path);
-            if (bytes) unbalanced |= !write_csv(out, decode_bytes(std::move(bytes).value()).text);
-            else error = bytes.error();
+        if (file) {
+            const auto checked = options.csv ? write_csv(file.value().fd(), out) : report_file(out, path, file.value().fd());
+            if (checked) unbalanced |= !checked.value();
+            else error = checked.error();
         } else {
-            const auto balance = check_file(path);
-            if (balance) unbalanced |= !write_report(out, path, balance.value());
-            else error = balance.error();
+            error = file.error();
         }
         if (error) {
             out.flush(); // keep the order of what went before

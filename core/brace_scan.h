@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "open_braces.h"
 #include "source_lines.h"
 
 namespace mirutona {
@@ -29,7 +30,7 @@ struct Unmatched {
     bool operator==(const Unmatched&) const = default;
 };
 
-// What a report needs: where the scan stopped and which braces stayed open, in order.
+// What a report of the window needs: where the scan stopped and which braces stayed open, in order.
 struct Balance {
     int stop_line = 0;
     std::vector<Unmatched> unmatched;
@@ -44,35 +45,19 @@ ScanResult scan_lines(const SourceLines& lines, const std::function<void(int)>& 
 // The same scan over a whole text with its line breaks (CR LF, CR or LF), in one pass.
 ScanResult scan_text(std::string_view text);
 
-// The same scan, keeping only the braces still open: memory grows with the
-// nesting depth, not with the number of braces.
-Balance check_text(std::string_view text);
+Balance balance_of(const ScanResult& scan);
 
-// check_text for a text that comes in pieces, split anywhere (even inside a
-// CR LF pair or a comment marker).
-class BraceStream {
-public:
-    BraceStream();
-    ~BraceStream();
-    BraceStream(const BraceStream&) = delete;
-    BraceStream& operator=(const BraceStream&) = delete;
-
-    // Returns false once the scan has stopped: the rest of the text cannot change the result.
-    bool feed(std::string_view piece);
-    Balance finish();
-
-private:
-    struct State;
-    bool stop();
-
-    std::unique_ptr<State> state_;
-    bool stopped_ = false;
-    int stop_line_ = 0;
-    bool holding_ = false; // the last byte of a piece waits for the next piece
-    char held_ = '\0';
-    char before_held_ = '\0';
+// The outcome of a scan that kept only what a report needs, in memory that
+// does not grow with the text: braces are known by their ordinal, the n-th
+// brace the scan recorded.
+struct TextBalance {
+    std::int64_t stop_line = 0;     // the line of the '}' that found no partner; 0 if none
+    std::uint64_t stop_ordinal = 0; // its ordinal
+    OpenBraces open;                // the '{' still open at the end (or at the stop)
+    bool balanced() const { return stop_line == 0 && open.empty(); }
 };
 
-Balance balance_of(const ScanResult& scan);
+// The same scan over a whole text; `first_line` numbers its first line.
+TextBalance check_text(std::string_view text, std::int64_t first_line = 1);
 
 } // namespace mirutona

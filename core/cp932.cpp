@@ -4,6 +4,8 @@
 
 #include <iconv.h>
 
+#include "cp932_table.h"
+
 namespace mirutona {
 
 namespace {
@@ -17,14 +19,12 @@ bool is_ascii(std::string_view s) { return check_utf8(s).ascii; }
 } // namespace
 
 Cp932Codec::Cp932Codec()
-    : to_utf8_(iconv_open("UTF-8", "CP932"))
-    , from_utf8_(iconv_open("CP932", "UTF-8"))
+    : from_utf8_(iconv_open("CP932", "UTF-8"))
 {
 }
 
 Cp932Codec::~Cp932Codec()
 {
-    if (handle(to_utf8_) != no_iconv) iconv_close(handle(to_utf8_));
     if (handle(from_utf8_) != no_iconv) iconv_close(handle(from_utf8_));
 }
 
@@ -37,43 +37,7 @@ LossyText Cp932Codec::decode(std::string_view bytes)
 
 std::size_t Cp932Codec::decode_piece(std::string_view bytes, bool last, LossyText& result)
 {
-    std::string& out = result.text;
-    if (is_ascii(bytes)) { // code page 932 leaves every ASCII byte as it is
-        out.append(bytes);
-        return bytes.size();
-    }
-    const iconv_t cd = handle(to_utf8_);
-    std::size_t used = out.size();
-    out.resize(used + bytes.size() + bytes.size() / 2 + 16);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t in_left = bytes.size();
-    while (in_left > 0) {
-        std::size_t out_left = out.size() - used;
-        char* op = out.data() + used;
-        std::size_t rc = static_cast<std::size_t>(-1);
-        if (cd != no_iconv) {
-            rc = iconv(cd, &in, &in_left, &op, &out_left);
-        } else {
-            errno = EILSEQ;
-        }
-        used = static_cast<std::size_t>(op - out.data());
-        if (rc != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (errno == EINVAL && !last) break; // a lead byte whose trail byte is in the next piece
-        // EILSEQ, or EINVAL at the very end: the byte at `in` starts no character.
-        if (out.size() - used < replacement_char.size()) out.resize(out.size() * 2);
-        out.replace(used, replacement_char.size(), replacement_char);
-        used += replacement_char.size();
-        result.replaced = true;
-        ++in;
-        --in_left;
-        if (cd != no_iconv) iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(used);
-    return bytes.size() - in_left;
+    return decode_cp932(bytes, last, result.text, &result.replaced);
 }
 
 std::optional<std::string> Cp932Codec::encode_raw(std::string_view utf8)

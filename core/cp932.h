@@ -8,7 +8,8 @@
 
 namespace mirutona {
 
-// Code page 932 (Shift_JIS with the Windows extensions) through the C library's iconv.
+// Code page 932 (Shift_JIS with the Windows extensions): decoded through a
+// table made from the C library's iconv, encoded by iconv itself.
 class Cp932Codec {
 public:
     Cp932Codec();
@@ -32,8 +33,7 @@ public:
 private:
     std::optional<std::string> encode_raw(std::string_view utf8);
 
-    void* to_utf8_;   // iconv_t, kept opaque so that <iconv.h> stays out of the header
-    void* from_utf8_;
+    void* from_utf8_; // iconv_t, kept opaque so that <iconv.h> stays out of the header
 };
 
 } // namespace mirutona

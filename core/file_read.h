@@ -29,6 +29,7 @@ public:
     RegularFile(const RegularFile&) = delete;
     ~RegularFile();
 
+    int fd() const { return fd_; }
     std::size_t size() const { return size_; } // as it was when opened
     const FileIdentity& identity() const { return identity_; } // as it was when opened
 

@@ -129,7 +129,8 @@ bool copy_xattrs(int from, int to)
     std::vector<std::pair<std::string, std::string>> wanted;
     std::vector<std::pair<std::string, std::string>> have;
     if (!read_xattrs(from, wanted) || !read_xattrs(to, have)) return false;
-    for (const auto& [name, value] : have) {
+    for (const auto& entry : have) {
+        const std::string& name = entry.first;
         const bool keep = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == name; });
         if (!keep && ::fremovexattr(to, name.c_str()) != 0) return false;
     }

@@ -10,10 +10,7 @@
 
 namespace mirutona {
 
-namespace {
-
-// Position of the first CR or LF at or after `from`, or s.size().
-std::size_t find_break(std::string_view s, std::size_t from)
+std::size_t find_line_break(std::string_view s, std::size_t from)
 {
     std::size_t i = from;
 #ifdef __SSE2__
@@ -31,12 +28,10 @@ std::size_t find_break(std::string_view s, std::size_t from)
     return s.size();
 }
 
-} // namespace
-
 bool LineCursor::next(std::string_view& line)
 {
     if (pos_ >= text_.size()) return false;
-    const std::size_t end = find_break(text_, pos_);
+    const std::size_t end = find_line_break(text_, pos_);
     line = text_.substr(pos_, end - pos_);
     pos_ = end;
     if (end < text_.size()) {
@@ -46,28 +41,34 @@ bool LineCursor::next(std::string_view& line)
     return true;
 }
 
-std::size_t count_lines(std::string_view s)
+std::size_t count_breaks(std::string_view s, char before)
 {
+    // Every CR is a break, and every LF that does not follow a CR.
     if (s.empty()) return 0;
-    // Every LF ends a line, and so does every CR that is not followed by an LF.
-    std::size_t breaks = 0;
-    std::size_t i = 0;
+    std::size_t breaks = s[0] == '\r' || (s[0] == '\n' && before != '\r') ? 1 : 0;
+    std::size_t i = 1; // each block below looks at the byte before it
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 < s.size(); i += 16) {
+    for (; i + 16 <= s.size(); i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-        const auto lone_crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr))));
-        breaks += static_cast<std::size_t>(bits::popcount16(lfs) + bits::popcount16(lone_crs));
+        const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i - 1));
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const auto lone_lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(prev, cr), _mm_cmpeq_epi8(v, lf))));
+        breaks += static_cast<std::size_t>(bits::popcount16(crs) + bits::popcount16(lone_lfs));
     }
 #endif
     for (; i < s.size(); ++i) {
-        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++breaks;
+        if (s[i] == '\r' || (s[i] == '\n' && s[i - 1] != '\r')) ++breaks;
     }
+    return breaks;
+}
+
+std::size_t count_lines(std::string_view s)
+{
+    if (s.empty()) return 0;
     const char last = s.back();
-    return breaks + ((last == '\n' || last == '\r') ? 0 : 1);
+    return count_breaks(s, '\0') + ((last == '\n' || last == '\r') ? 0 : 1);
 }
 
 SourceLines split_lines(std::string text) { return SourceLines(std::move(text)); }

@@ -10,6 +10,9 @@
 
 namespace mirutona {
 
+// Position of the first CR or LF at or after `from`, or s.size().
+std::size_t find_line_break(std::string_view s, std::size_t from);
+
 // Walks a text line by line without copying it. CR LF, a lone CR and a lone LF
 // each end a line; the break is not part of the line, a last line without a
 // break is a line, and a break at the very end adds no empty line.
@@ -26,6 +29,10 @@ private:
 // Number of lines LineCursor yields. CR and LF never occur inside a character
 // of UTF-8 or code page 932, so this can be counted on raw file bytes too.
 std::size_t count_lines(std::string_view text);
+
+// Number of line breaks in s (CR LF counts once); `before` is the byte before s,
+// so that the LF of a CR LF split between two pieces is not counted again.
+std::size_t count_breaks(std::string_view s, char before);
 
 SourceLines split_lines(std::string text);
 

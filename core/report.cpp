@@ -4,15 +4,15 @@
 
 namespace mirutona {
 
+std::string unmatched_close_text(std::int64_t line) { return std::to_string(line) + "行目の}に対応する{がありません"; }
+
+std::string unclosed_text(std::int64_t line, char brace) { return std::to_string(line) + "行目の" + brace + "が閉じられていません"; }
+
 std::vector<ReportEntry> report(const Balance& balance)
 {
     std::vector<ReportEntry> out;
-    if (balance.stop_line != 0) {
-        out.push_back({balance.stop_line, std::to_string(balance.stop_line) + "行目の}に対応する{がありません"});
-    }
-    for (const Unmatched& u : balance.unmatched) {
-        out.push_back({u.line, std::to_string(u.line) + "行目の" + u.brace + "が閉じられていません"});
-    }
+    if (balance.stop_line != 0) out.push_back({balance.stop_line, unmatched_close_text(balance.stop_line)});
+    for (const Unmatched& u : balance.unmatched) out.push_back({u.line, unclosed_text(u.line, u.brace)});
     if (out.empty()) out.push_back({0, balanced_text});
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,11 @@
 namespace mirutona {
 
 inline constexpr const char* balanced_text = "{}の数は合ってます。";
+
+// "N行目の}に対応する{がありません": the '}' on line N that stopped the scan.
+std::string unmatched_close_text(std::int64_t line);
+// "N行目の{が閉じられていません": a brace left without partner.
+std::string unclosed_text(std::int64_t line, char brace);
 
 struct ReportEntry {
     int line; // the line the text begins with; 0 for the balanced text

@@ -136,6 +136,36 @@ LossyText decode_utf8_lossy(std::string_view s)
     return out;
 }
 
+char32_t decode_char(std::string_view s, std::size_t i, std::size_t& len)
+{
+    if (classify(s, i, len) != Seq::complete) return 0xFFFD;
+    const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+    switch (len) {
+    case 1:
+        return b(0);
+    case 2:
+        return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    case 3:
+        return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    default:
+        return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    }
+}
+
+std::size_t utf8_char_start_before(std::string_view s, std::size_t at)
+{
+    for (std::size_t back = 0; back < 4 && back <= at; ++back) {
+        const std::size_t i = at - back;
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            std::size_t len = 0;
+            classify(s, i, len);
+            // What starts at i (a character, or one ill-formed part) must reach past `at` to cover it.
+            return back == 0 || i + len > at ? i : at;
+        }
+    }
+    return at;
+}
+
 std::size_t count_chars(std::string_view utf8)
 {
     std::size_t n = 0;

@@ -39,6 +39,14 @@ struct LossyText {
 // never swallowed by a broken sequence in front of it.
 LossyText decode_utf8_lossy(std::string_view bytes);
 
+// The character at s[i] and its length in bytes. An ill-formed sequence (or one
+// cut short by the end of s) is U+FFFD, as long as its maximal ill-formed part.
+char32_t decode_char(std::string_view s, std::size_t i, std::size_t& len);
+
+// Where the character that covers s[at] starts, looking back at most three
+// bytes; `at` itself when it is no continuation byte of a character.
+std::size_t utf8_char_start_before(std::string_view s, std::size_t at);
+
 // Number of characters (code points) in well-formed UTF-8.
 std::size_t count_chars(std::string_view utf8);
 

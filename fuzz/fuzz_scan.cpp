@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/check_results.h"
 #include "core/csv.h"
@@ -17,6 +18,17 @@ namespace {
 void check(bool ok)
 {
     if (!ok) std::abort();
+}
+
+// A streamed scan's outcome in the window's form: the open braces' lines from the records.
+bool same_balance(const TextBalance& streamed, const Balance& balance, const ScanResult& scan)
+{
+    std::vector<Unmatched> unmatched;
+    streamed.open.for_each([&](std::uint64_t o) {
+        if (o <= scan.brace_list.size()) unmatched.push_back({'{', scan.brace_list[o - 1].pos});
+    });
+    if (streamed.stop_line != 0) unmatched.push_back({'}', static_cast<int>(streamed.stop_line)});
+    return streamed.stop_line == balance.stop_line && unmatched == balance.unmatched;
 }
 
 } // namespace
@@ -60,14 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool open_left = false;
     for (const brace_rec& rec : recs) open_left |= rec.pair == 0;
     check(balance.balanced() == (!open_left && scan.stop_line == 0));
-    const Balance streamed = check_text(text);
-    check(streamed.stop_line == balance.stop_line && streamed.unmatched == balance.unmatched);
-    // The same text in pieces, as the checker reads files.
-    BraceStream stream;
-    const std::size_t piece = size > 0 ? 1 + data[0] % 7 : 1;
-    for (std::size_t at = 0; at < text.size(); at += piece) stream.feed(std::string_view(text).substr(at, piece));
-    const Balance pieces_balance = stream.finish();
-    check(pieces_balance.stop_line == balance.stop_line && pieces_balance.unmatched == balance.unmatched);
+    check(same_balance(check_text(text), balance, scan));
     const auto entries = report(balance);
     check(!entries.empty() && (entries.size() == 1 && entries[0].line == 0) == balance.balanced());
 

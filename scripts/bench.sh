@@ -8,6 +8,9 @@ b=build/bench
 data=build/bench-data
 mkdir -p "$data"
 [ -f "$data/big.c" ] || "$b/mirutona-gen" bytes 100000000 "$data/big.c"
+[ -f "$data/sjis.c" ] || "$b/mirutona-gen" sjis 100000000 "$data/sjis.c"
+[ -f "$data/binary.bin" ] || "$b/mirutona-gen" binary 50000000 "$data/binary.bin"
+[ -f "$data/braces.c" ] || "$b/mirutona-gen" braces 10000000 "$data/braces.c"
 [ -f "$data/window.c" ] || "$b/mirutona-gen" lines 32767 "$data/window.c"
 [ -d "$data/tree" ] || "$b/mirutona-gen" tree 3000 "$data/tree"
 mapfile -t tree < <(find "$data/tree" -name '*.c' | sort)
@@ -25,15 +28,24 @@ echo "|---|---|---|---|---|---|---|"
     name = $1; sub(/\/[01]$/, "", name);
     printf "| core %s | %s | %.2f ms | %.0f MB/s | | | |\n", name, input, $3, $6 / 1e6 }'
 
-# The checker as a whole process, beside wc -l on the same input.
-read -r wc_ms wc_kb < <("$b/proc_bench" "$runs" wc -l "$data/big.c")
-read -r ck_ms ck_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "$data/big.c")
-awk -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" 'BEGIN {
-  printf "| mirutona-check | 100 MB file | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", c, 100000 / c, ck / 1024, w, c / w }'
-read -r wc_ms wc_kb < <("$b/proc_bench" "$runs" wc -l "${tree[@]}")
-read -r ck_ms ck_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${tree[@]}")
-awk -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v n="${#tree[@]}" -v mb="$tree_mb" 'BEGIN {
-  printf "| mirutona-check | %d files, %d MB | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", n, mb, c, mb * 1000 / c, ck / 1024, w, c / w }'
+# The checker as a whole process, beside wc -l on the same input (same run).
+# checker_row LABEL MEGABYTES INPUT... [-- CHECKER OPTIONS]
+checker_row() {
+  local label=$1 mb=$2; shift 2
+  local inputs=() options=()
+  while (($#)) && [ "$1" != -- ]; do inputs+=("$1"); shift; done
+  (($#)) && { shift; options=("$@"); }
+  read -r wc_ms _ < <("$b/proc_bench" "$runs" wc -l "${inputs[@]}")
+  read -r ck_ms ck_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${options[@]}" "${inputs[@]}")
+  awk -v l="$label" -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v mb="$mb" 'BEGIN {
+    printf "| mirutona-check | %s | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", l, c, mb * 1000 / c, ck / 1024, w, c / w }'
+}
+checker_row "100 MB file" 100 "$data/big.c"
+checker_row "100 MB Shift_JIS" 100 "$data/sjis.c"
+checker_row "50 MB binary" 50 "$data/binary.bin"
+checker_row "10 M unclosed { on one line" 10 "$data/braces.c"
+checker_row "--csv, 100 MB file" 100 "$data/big.c" -- --csv
+checker_row "${#tree[@]} files, $tree_mb MB" "$tree_mb" "${tree[@]}"
 
 # The window offscreen: the real load and check commands on the largest text.
 read -r floor floor_lines load check peak lines < <("$b/window_bench" "$data/window.c" 21 2>/dev/null)

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds"
 cp tests/fixtures/* samples/* "$work/seeds/"
-for target in fuzz_decode_split fuzz_clipboard fuzz_scan; do
+for target in fuzz_decode_split fuzz_clipboard fuzz_scan fuzz_source_check; do
   mkdir -p "$work/$target"
   echo "fuzz: $target for ${seconds}s"
   if ! build-fuzz/fuzz/$target -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \

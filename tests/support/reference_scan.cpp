@@ -22,11 +22,14 @@ std::u32string characters(const std::string& s)
 
 struct Rec {
     std::string brace, pos, pair;
+    std::size_t index; // of the brace among its line's characters
 };
 
 } // namespace
 
-ScanResult reference_scan(const std::vector<std::string>& lines)
+std::u32string reference_characters(const std::string& utf8) { return characters(utf8); }
+
+ScanResult reference_scan(const std::vector<std::string>& lines, std::vector<std::size_t>* char_index)
 {
     std::vector<Rec> list;
     int stop = 0;
@@ -40,9 +43,9 @@ ScanResult reference_scan(const std::vector<std::string>& lines)
             if (c2 == U"//") line_ok = false;
             if (c2 == U"*/") blk_ok = true;
             else if (c2 == U"/*") blk_ok = false;
-            if (line_ok && blk_ok && c1 == U'{') list.push_back({"{", std::to_string(i), "*"});
+            if (line_ok && blk_ok && c1 == U'{') list.push_back({"{", std::to_string(i), "*", j});
             if (line_ok && blk_ok && c1 == U'}') {
-                list.push_back({"}", std::to_string(i), "*"});
+                list.push_back({"}", std::to_string(i), "*", j});
                 const std::size_t n = list.size();
                 std::size_t k = n - 1;
                 while (k >= 1 && list[k - 1].pair != "*") --k;
@@ -60,8 +63,20 @@ ScanResult reference_scan(const std::vector<std::string>& lines)
     result.stop_line = stop;
     for (const Rec& r : list) {
         result.brace_list.push_back({r.brace[0], std::stoi(r.pos), r.pair == "*" ? 0 : std::stoi(r.pair)});
+        if (char_index) char_index->push_back(r.index);
     }
     return result;
+}
+
+Balance window_balance(const TextBalance& balance, const ScanResult& records)
+{
+    Balance out;
+    out.stop_line = static_cast<int>(balance.stop_line);
+    balance.open.for_each([&](std::uint64_t ordinal) {
+        out.unmatched.push_back({'{', records.brace_list.at(ordinal - 1).pos});
+    });
+    if (balance.stop_line != 0) out.unmatched.push_back({'}', out.stop_line});
+    return out;
 }
 
 } // namespace mirutona::test

@@ -1,0 +1,210 @@
+#include "cp932_table.h"
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include <iconv.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "utf8.h"
+
+namespace mirutona {
+
+namespace {
+
+const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
+
+enum class Outcome { character, incomplete, invalid };
+
+// What iconv makes of exactly these bytes: one character, or not.
+Outcome ask_iconv(iconv_t cd, const char* bytes, std::size_t n, char32_t& c)
+{
+    char in[2] = {bytes[0], n > 1 ? bytes[1] : '\0'};
+    char out[8];
+    char* ip = in;
+    std::size_t in_left = n;
+    char* op = out;
+    std::size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t rc = iconv(cd, &ip, &in_left, &op, &out_left);
+    if (rc == static_cast<std::size_t>(-1)) return errno == EINVAL ? Outcome::incomplete : Outcome::invalid;
+    if (in_left != 0) return Outcome::invalid;
+    // One character of UTF-8 back; code page 932 maps to the Basic Multilingual Plane only.
+    const auto* u = reinterpret_cast<const unsigned char*>(out);
+    const std::size_t len = static_cast<std::size_t>(op - out);
+    if (len == 1) c = u[0];
+    else if (len == 2) c = (char32_t{u[0]} & 0x1F) << 6 | (u[1] & 0x3F);
+    else if (len == 3) c = (char32_t{u[0]} & 0x0F) << 12 | (char32_t{u[1]} & 0x3F) << 6 | (u[2] & 0x3F);
+    else return Outcome::invalid;
+    return Outcome::character;
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Length of the run of ASCII bytes at the start of s[i, n).
+std::size_t ascii_run(const char* s, std::size_t i, std::size_t n)
+{
+    const std::size_t from = i;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))));
+        if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high)) - from;
+    }
+#endif
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i - from;
+}
+
+} // namespace
+
+const Cp932Table& Cp932Table::get()
+{
+    static std::once_flag once;
+    static const Cp932Table* table = nullptr;
+    std::call_once(once, [] { table = new Cp932Table(); });
+    return *table;
+}
+
+Cp932Table::Cp932Table()
+{
+    const iconv_t cd = iconv_open("UTF-8", "CP932");
+    int leads = 0;
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        char32_t c = 0;
+        const Outcome o = cd == no_iconv ? (b < 0x80 ? (c = static_cast<char32_t>(b), Outcome::character) : Outcome::invalid)
+                                         : ask_iconv(cd, &byte, 1, c);
+        single_[b] = o == Outcome::character ? static_cast<std::int32_t>(c) : o == Outcome::incomplete ? lead : invalid;
+        lead_index_[b] = o == Outcome::incomplete ? static_cast<std::int16_t>(leads++) : -1;
+        can_trail_[b] = false;
+    }
+    pairs_ = new char16_t[static_cast<std::size_t>(leads) * 256]();
+    for (int l = 0; l < 256; ++l) {
+        if (lead_index_[l] < 0) continue;
+        for (int t = 0; t < 256; ++t) {
+            const char bytes[2] = {static_cast<char>(l), static_cast<char>(t)};
+            char32_t c = 0;
+            if (ask_iconv(cd, bytes, 2, c) == Outcome::character && c != 0 && c < 0x10000) {
+                pairs_[static_cast<std::size_t>(lead_index_[l]) * 256 + static_cast<std::size_t>(t)] = static_cast<char16_t>(c);
+                can_trail_[t] = true;
+            }
+        }
+    }
+    if (cd != no_iconv) iconv_close(cd);
+}
+
+std::size_t Cp932Table::char_length(std::string_view s, std::size_t i, bool last) const
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (single_[b] != lead) return 1;
+    if (i + 1 >= s.size()) return last ? 1 : 0;
+    return pair(b, static_cast<unsigned char>(s[i + 1])) != 0 ? 2 : 1;
+}
+
+std::size_t decode_cp932(std::string_view bytes, bool last, std::string& out, bool* replaced)
+{
+    const Cp932Table& t = Cp932Table::get();
+    const std::size_t n = bytes.size();
+    out.reserve(out.size() + n + n / 2);
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t run = ascii_run(bytes.data(), i, n);
+        out.append(bytes.data() + i, run);
+        i += run;
+        while (i < n && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            const std::int32_t single = t.single(b);
+            if (single >= 0) {
+                append_utf8(out, static_cast<char32_t>(single));
+                ++i;
+                continue;
+            }
+            if (single == Cp932Table::lead) {
+                if (i + 1 == n && !last) return i; // the rest of the character is still to come
+                const char32_t c = i + 1 < n ? t.pair(b, static_cast<unsigned char>(bytes[i + 1])) : 0;
+                if (c != 0) {
+                    append_utf8(out, c);
+                    i += 2;
+                    continue;
+                }
+            }
+            out.append(replacement_char);
+            if (replaced) *replaced = true;
+            ++i;
+        }
+    }
+    return n;
+}
+
+std::size_t cp932_char_start_before(const char* bytes, std::size_t n, std::size_t at)
+{
+    const Cp932Table& t = Cp932Table::get();
+    // Back to a byte that is no second byte, so a character starts there; then forward.
+    std::size_t i = at;
+    while (i > 0 && t.can_trail(static_cast<unsigned char>(bytes[i]))) --i;
+    const std::string_view s(bytes, n);
+    std::size_t start = i;
+    while (i < at) {
+        start = i;
+        i += std::max<std::size_t>(1, t.char_length(s, i, true));
+    }
+    return i == at ? at : start;
+}
+
+void mask_trail_bytes(char* bytes, std::size_t n, bool backslashes)
+{
+    const Cp932Table& t = Cp932Table::get();
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t known = 0; // a character starts here
+    const auto resolve = [&](std::size_t i) {
+        if (!t.is_lead(u[i - 1])) return;
+        // A character starts right after any byte that cannot start a two-byte
+        // one (it ends a character, whatever it is), so only the lead bytes
+        // just before i need walking through; or from the last place known.
+        std::size_t k = i - 1;
+        while (k > known && t.is_lead(u[k - 1])) --k;
+        while (k < i) k += t.is_lead(u[k]) && t.pair(u[k], u[k + 1]) != 0 ? 2 : 1;
+        known = k;
+        if (k == i + 1) bytes[i] = '\0';
+    };
+    std::size_t i = 1;
+#ifdef __SSE2__
+    // Only a '{', '}' or '\' right after a byte of 0x80 or above can be a second byte.
+    const __m128i lbrace = _mm_set1_epi8('{');
+    const __m128i rbrace = _mm_set1_epi8('}');
+    const __m128i backslash = backslashes ? _mm_set1_epi8('\\') : lbrace;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i - 1));
+        const __m128i wanted = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lbrace), _mm_cmpeq_epi8(v, rbrace)),
+                                            _mm_cmpeq_epi8(v, backslash));
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(wanted, prev)));
+        while (hits != 0) {
+            resolve(i + static_cast<std::size_t>(__builtin_ctz(hits)));
+            hits &= hits - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '{' || c == '}' || (backslashes && c == '\\')) resolve(i);
+    }
+}
+
+} // namespace mirutona

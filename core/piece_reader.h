@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "file_read.h"
+#include "result.h"
+
+namespace mirutona {
+
+// Where a piece may end.
+enum class PieceCut {
+    anywhere,
+    utf8,  // never inside a character (or inside one ill-formed part)
+    cp932, // never inside a two-byte character
+};
+
+// A window on a file: data[0, scan) are new, each byte handed out once;
+// data[scan, avail) only follow them (a scan may look ahead) and come again
+// at the start of the next piece.
+struct Piece {
+    char* data = nullptr;
+    std::size_t scan = 0;
+    std::size_t avail = 0;
+    std::uint64_t offset = 0; // where data[0] is in the file
+    char before = '\0';       // the byte before data[0]; '\0' at the start
+    bool last = false;        // nothing follows data[0, avail)
+};
+
+// Reads a file in pieces from a given offset, by position, so that several
+// readers can walk one file at once.
+class PieceReader {
+public:
+    static constexpr std::size_t default_size = std::size_t{1} << 18;
+
+    PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size = default_size);
+
+    // The next piece; false when the file is used up.
+    Result<bool, ReadError> next(Piece& piece);
+
+private:
+    int fd_;
+    std::uint64_t read_at_; // where the next read starts
+    PieceCut cut_;
+    std::vector<char> buffer_;
+    std::size_t have_ = 0;     // bytes in buffer_
+    std::size_t consumed_ = 0; // of them, handed out as new in the last piece
+    std::uint64_t offset_ = 0; // of buffer_[0]
+    char before_ = '\0';
+    bool eof_ = false;
+};
+
+} // namespace mirutona

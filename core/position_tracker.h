@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text_format.h"
+
+namespace mirutona {
+
+struct TextPosition {
+    std::int64_t line = 1;   // 1-based
+    std::int64_t column = 1; // 1-based display column: tabs every 8, wide characters 2
+};
+
+// Tells the line and column of positions in a text that comes in pieces (see
+// PieceReader), looking only at the bytes between the positions asked for and
+// at the end of each piece. Pieces start and end at character boundaries.
+class PositionTracker {
+public:
+    explicit PositionTracker(Encoding encoding) : encoding_(encoding) {}
+
+    // The next piece; its positions are asked for in increasing order.
+    void begin(const char* piece, std::size_t n);
+    TextPosition at(const char* p);
+    void end(); // the rest of the piece
+
+private:
+    void advance(const char* to);
+    std::int64_t width(const char* from, const char* to, std::int64_t column) const;
+
+    Encoding encoding_;
+    const char* pos_ = nullptr; // known up to here
+    const char* end_ = nullptr;
+    TextPosition here_;
+    bool after_cr_ = false; // the byte before pos_ was a CR
+};
+
+} // namespace mirutona

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "brace_scan.h"
+#include "file_read.h"
+#include "output_sink.h"
+#include "result.h"
+#include "text_format.h"
+
+namespace mirutona {
+
+// A source file checked in passes over its bytes, each in pieces of a fixed
+// size: memory stays small whatever the file's size, its lines' lengths or
+// its number of braces. Line numbers and columns are 64-bit.
+
+// Bytes read at a time; tests use small pieces to meet every boundary.
+inline constexpr std::size_t default_piece_size = std::size_t{1} << 18;
+
+// How a file's text is read: as the window reads it (see decode_bytes).
+struct SourceEncoding {
+    TextFormat format;
+    bool ascii = false;           // every byte below 0x80
+    std::uint64_t text_start = 0; // 3 after a UTF-8 byte order mark
+};
+
+// What one pass over a file finds: enough to say whether it balances, and
+// for a second pass to report where it does not.
+struct SourceSummary {
+    SourceEncoding encoding;
+    std::int64_t lines = 0;
+    TextBalance balance;
+    std::uint64_t stop_offset = 0; // the '}' that stopped the scan, in the file
+    bool bidi = false;             // some bidi control character is in the text
+};
+
+// Reads the file from its start (twice when it turns out to be code page 932).
+Result<SourceSummary, ReadError> summarize_source(int fd, std::size_t piece_size = default_piece_size);
+
+struct Diagnostic {
+    enum class Kind {
+        unmatched_close, // the '}' that stopped the scan
+        unclosed,        // a brace left without partner
+        bidi_control,    // a line holding bidi control characters: a warning
+    };
+    Kind kind;
+    std::int64_t line = 0;
+    std::int64_t column = 0; // of the brace, or of the first bidi control character
+    char brace = '\0';
+    std::u32string chars;    // bidi_control: each character found on the line, once, in order
+};
+
+// "5行目の}に対応する{がありません", "5行目の{が閉じられていません",
+// "5行目に表示順を変える制御文字 U+202E があります".
+std::string diagnostic_text(const Diagnostic& d);
+
+// Reports what summarize_source found, with positions: first the '}' that
+// stopped the scan, then in line order every brace left open (the stopping
+// '}' among them) and every line with bidi control characters, a line's
+// braces before its warning. Nothing for a balanced text without such characters.
+Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary,
+                                        const std::function<void(const Diagnostic&)>& emit,
+                                        std::size_t piece_size = default_piece_size);
+
+// The CSV of the file as the window exports it (UTF-8): line number, brace
+// summary, line. Never holds the text; about 8 bytes per brace.
+// Returns whether the braces balance.
+Result<bool, ReadError> write_csv(int fd, OutputSink& out, std::size_t piece_size = default_piece_size);
+
+} // namespace mirutona

@@ -1,0 +1,177 @@
+#include "core/source_check.h"
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "core/bidi.h"
+#include "core/char_width.h"
+#include "core/check_results.h"
+#include "core/csv.h"
+#include "core/decode.h"
+#include "core/file_read.h"
+#include "support/iconv_reference.h"
+#include "support/reference_scan.h"
+#include "support/temp_dir.h"
+
+namespace mirutona {
+
+void PrintTo(const Diagnostic& d, std::ostream* os)
+{
+    *os << "{" << static_cast<int>(d.kind) << " " << d.line << ":" << d.column << " '" << d.brace << "' " << d.chars.size() << "}";
+}
+
+bool operator==(const Diagnostic& a, const Diagnostic& b)
+{
+    return a.kind == b.kind && a.line == b.line && a.column == b.column && a.brace == b.brace && a.chars == b.chars;
+}
+
+namespace {
+
+using Kind = Diagnostic::Kind;
+
+// What a report must say, worked out the slow way from the decoded text:
+// the window's decoder, its line rules, and the literal reference scan.
+std::vector<Diagnostic> expected_problems(const SourceLines& lines)
+{
+    std::vector<std::size_t> index;
+    const ScanResult scan = test::reference_scan(lines.strings(), &index);
+    const auto column = [&](int line, std::size_t at) {
+        const std::u32string chars = test::reference_characters(std::string(lines[static_cast<std::size_t>(line - 1)]));
+        std::int64_t c = 1;
+        for (std::size_t k = 0; k < at; ++k) c = next_column(c, chars[k]);
+        return c;
+    };
+    std::vector<Diagnostic> errors;
+    for (std::size_t k = 0; k < scan.brace_list.size(); ++k) {
+        const brace_rec& r = scan.brace_list[k];
+        if (r.pair == 0) errors.push_back({Kind::unclosed, r.pos, column(r.pos, index[k]), r.brace, {}});
+    }
+    std::vector<Diagnostic> out;
+    if (scan.stop_line != 0) out.push_back({Kind::unmatched_close, scan.stop_line, errors.back().column, '}', {}});
+    std::size_t e = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto line = static_cast<std::int64_t>(i + 1);
+        while (e < errors.size() && errors[e].line == line) out.push_back(errors[e++]);
+        const std::u32string chars = test::reference_characters(std::string(lines[i]));
+        Diagnostic warning{Kind::bidi_control, line, 0, '\0', {}};
+        std::int64_t col = 1;
+        for (const char32_t c : chars) {
+            if (is_bidi_control(c)) {
+                if (warning.chars.empty()) warning.column = col;
+                if (warning.chars.find(c) == std::u32string::npos) warning.chars += c;
+            }
+            col = next_column(col, c);
+        }
+        if (!warning.chars.empty()) out.push_back(warning);
+    }
+    return out;
+}
+
+// Text made of what matters to the scan and to columns, in one of the encodings a file may have.
+std::string random_file(std::mt19937& rng, int kind)
+{
+    static const char* const common[] = {"{", "}", "/", "*", " ", "\t", "a", "\"", "\n", "\r\n", "\r", "ボ", "ｱ", "ソ"};
+    static const char* const unicode[] = {"\u202E", "\u2066", "\u2069", "\u200F", "\u061C", "\u0301", "😀"};
+    std::string text;
+    const std::size_t n = rng() % 8 == 0 ? 2000 + rng() % 3000 : rng() % 120;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kind < 2 && rng() % 10 == 0) text += unicode[rng() % std::size(unicode)];
+        else text += common[rng() % std::size(common)];
+    }
+    switch (kind) {
+    case 0: // UTF-8
+        return text;
+    case 1: // UTF-8 after a byte order mark, with bytes that are no UTF-8
+        return "\xEF\xBB\xBF" + text + (rng() % 2 ? "\xE3\x81{\xFF" : "");
+    case 2: // code page 932
+        return test::iconv_encode_cp932(text);
+    default: { // code page 932 with bytes that make no character
+        std::string bytes = test::iconv_encode_cp932(text);
+        for (int k = 0; k < 5 && !bytes.empty(); ++k) bytes[rng() % bytes.size()] = static_cast<char>(0x80 + rng() % 128);
+        return bytes;
+    }
+    }
+}
+
+// The passes over the file, read in pieces of every size, agree with the
+// whole-text references: balance, line count, every problem with its line and
+// column in order, and the CSV.
+TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("a.c");
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 2500; ++round) {
+        const std::string bytes = random_file(rng, round % 4);
+        test::write_file(path, bytes);
+        const SourceLines lines(decode_bytes(bytes).text);
+        const std::size_t piece = std::vector<std::size_t>{16, 17, 23, 64, 4096}[rng() % 5];
+        auto file = RegularFile::open(path);
+        ASSERT_TRUE(file.ok());
+        const int fd = file.value().fd();
+
+        const auto summary = summarize_source(fd, piece);
+        ASSERT_TRUE(summary.ok());
+        const std::vector<Diagnostic> expected = expected_problems(lines);
+        EXPECT_EQ(summary.value().lines, static_cast<std::int64_t>(lines.size()));
+        std::vector<Diagnostic> got;
+        ASSERT_TRUE(report_problems(fd, summary.value(), [&](const Diagnostic& d) { got.push_back(d); }, piece).ok());
+        ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " piece " << piece;
+        const bool errors = std::any_of(expected.begin(), expected.end(), [](const Diagnostic& d) { return d.kind != Kind::bidi_control; });
+        EXPECT_EQ(summary.value().balance.balanced(), !errors);
+
+        std::string csv;
+        {
+            OutputSink out([&](std::string_view t) { csv += t; });
+            const auto balanced = write_csv(fd, out, piece);
+            ASSERT_TRUE(balanced.ok());
+            EXPECT_EQ(balanced.value(), !errors);
+        }
+        const CheckResults results(scan_lines(lines), static_cast<int>(lines.size()));
+        ASSERT_EQ(csv, csv_text(lines, &results)) << testing::PrintToString(bytes) << " piece " << piece;
+    }
+}
+
+TEST(SourceCheck, EncodingIsTheWindowsChoice)
+{
+    test::TempDir dir;
+    const struct {
+        std::string bytes;
+        Encoding encoding;
+        bool bom;
+        bool ascii;
+    } cases[] = {
+        {"", Encoding::cp932, false, true},
+        {"int a;\n", Encoding::cp932, false, true},
+        {"ボ{\n", Encoding::utf8, false, false},
+        {"\xEF\xBB\xBF{", Encoding::utf8, true, false},
+        {"\x83\x7B{", Encoding::cp932, false, false},
+        {std::string(300000, 'a') + "\xFF", Encoding::cp932, false, false}, // found out late
+    };
+    for (const auto& c : cases) {
+        test::write_file(dir.file("a.c"), c.bytes);
+        auto file = RegularFile::open(dir.file("a.c"));
+        const auto s = summarize_source(file.value().fd());
+        ASSERT_TRUE(s.ok());
+        EXPECT_EQ(s.value().encoding.format.encoding, c.encoding) << testing::PrintToString(c.bytes.substr(0, 8));
+        EXPECT_EQ(s.value().encoding.format.bom, c.bom);
+        EXPECT_EQ(s.value().encoding.ascii, c.ascii);
+    }
+}
+
+// Line numbers past 2^31 and 2^32 (a scan started near them): the stop is
+// found, told in full, and never mistaken for no stop.
+TEST(SourceCheck, LineNumbersAre64Bit)
+{
+    for (const std::int64_t first : {std::int64_t{2147483647}, std::int64_t{4294967295}}) {
+        const TextBalance b = check_text("\n}", first);
+        EXPECT_FALSE(b.balanced()) << first;
+        EXPECT_EQ(b.stop_line, first + 1);
+        const Diagnostic d{Kind::unmatched_close, b.stop_line, 1, '}', {}};
+        EXPECT_EQ(diagnostic_text(d), std::to_string(first + 1) + "行目の}に対応する{がありません");
+    }
+}
+
+} // namespace
+} // namespace mirutona
