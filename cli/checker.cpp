@@ -1,68 +1,246 @@
 #include "checker.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
-#include <string_view>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/file_read.h"
-#include "core/output_sink.h"
-#include "core/report.h"
-#include "core/source_check.h"
+#include "format_csv.h"
+#include "formatter.h"
+#include "inputs.h"
 
 namespace mirutona {
 
 namespace {
 
-// Writes one file's report; returns whether it balances.
-Result<bool, ReadError> report_file(OutputSink& out, const std::string& path, int fd)
+// Standard input kept in an unnamed temporary file, so that it can be read
+// more than once like any file.
+Result<int, ReadError> spool_stdin()
 {
-    const auto summary = summarize_source(fd);
-    if (!summary) return fail(summary.error());
-    if (summary.value().balance.balanced()) {
-        out.text() += path + ": " + balanced_text + "\n";
-        return true;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = tmp && *tmp ? tmp : "/tmp";
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = dir + "/mirutona-stdin-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
     }
-    const auto reported = report_problems(fd, summary.value(), [&](const Diagnostic& d) {
-        if (d.kind == Diagnostic::Kind::bidi_control) return;
-        out.text() += path + ":" + std::to_string(d.line) + ": " + diagnostic_text(d) + "\n";
-        out.flush_if_full();
-    });
-    if (!reported) return fail(reported.error());
-    return false;
+    if (fd < 0) return fail(ReadError{ReadError::Code::cannot_read, errno});
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t got = ::read(0, buffer, sizeof buffer);
+        if (got == 0) return fd;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return fail(ReadError{ReadError::Code::cannot_read, err});
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) {
+                const int err = errno;
+                ::close(fd);
+                return fail(ReadError{ReadError::Code::cannot_read, err});
+            }
+            done += put;
+        }
+    }
 }
+
+// One input on its way through the first pass.
+struct Job {
+    const Input* input = nullptr;
+    std::optional<RegularFile> file;
+    int fd = -1;
+    std::optional<SourceSummary> summary;
+    std::optional<std::string> error;
+    bool done = false;
+};
+
+class Run {
+public:
+    Run(const CheckerOptions& options, std::FILE* out, std::FILE* err)
+        : options_(options)
+        , out_file_(out)
+        , err_(err)
+        , out_([out](std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); })
+    {
+    }
+
+    int go()
+    {
+        inputs_ = expand_inputs(options_);
+        for (const Input& input : inputs_) {
+            if (input.from_stdin && stdin_fd_ < 0) {
+                const auto spooled = spool_stdin();
+                if (spooled) stdin_fd_ = spooled.value();
+                else stdin_error_ = describe(spooled.error());
+            }
+        }
+        if (options_.format == OutputFormat::csv) {
+            check_csv();
+        } else {
+            formatter_ = options_.format == OutputFormat::json    ? make_json_formatter()
+                         : options_.format == OutputFormat::sarif ? make_sarif_formatter()
+                                                                  : make_text_formatter(options_.quiet);
+            check_all();
+        }
+        out_.flush();
+        if (stdin_fd_ >= 0) ::close(stdin_fd_);
+        if (std::fflush(out_file_) != 0 || std::ferror(out_file_)) {
+            std::fprintf(err_, "mirutona-check: cannot write the output: %s\n", std::strerror(errno));
+            return exit_trouble;
+        }
+        if (trouble_) return exit_trouble;
+        return unbalanced_ ? exit_unbalanced : exit_balanced;
+    }
+
+private:
+    ScanRules rules_for(const Input& input) const { return {options_.ignore_literals, input.language}; }
+
+    // Opens the input; on failure, the reason.
+    void open(Job& job)
+    {
+        const Input& input = *job.input;
+        if (input.error) {
+            job.error = *input.error;
+        } else if (input.from_stdin) {
+            if (stdin_fd_ >= 0) job.fd = stdin_fd_;
+            else job.error = stdin_error_;
+        } else {
+            auto file = RegularFile::open(input.path);
+            if (file) {
+                job.file.emplace(std::move(file).value());
+                job.fd = job.file->fd();
+            } else {
+                job.error = describe(file.error());
+            }
+        }
+    }
+
+    void unreadable(const std::string& path, const std::string& reason)
+    {
+        out_.flush(); // keep the order of what went before
+        std::fflush(out_file_);
+        std::fprintf(err_, "mirutona-check: %s: %s\n", path.c_str(), reason.c_str());
+        trouble_ = true;
+    }
+
+    void check_csv()
+    {
+        for (const Input& input : inputs_) {
+            Job job;
+            job.input = &input;
+            open(job);
+            if (!job.error) {
+                const auto balanced = write_csv_file(out_, job.fd, rules_for(input));
+                if (balanced) unbalanced_ |= !balanced.value();
+                else job.error = describe(balanced.error());
+            }
+            if (job.error) unreadable(input.path, *job.error);
+        }
+    }
+
+    // The first pass of every file on every core, a bounded number ahead of the
+    // output; the second pass and the output in order, here.
+    void check_all()
+    {
+        std::vector<Job> jobs(inputs_.size());
+        for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].input = &inputs_[i];
+        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+        const std::size_t ahead = std::max<std::size_t>(16, 4 * threads);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t next = 0;
+        std::size_t written = 0;
+
+        const auto summarize = [&](Job& job) {
+            open(job);
+            if (job.error) return;
+            auto summary = summarize_source(job.fd, rules_for(*job.input));
+            if (summary) job.summary.emplace(std::move(summary).value());
+            else job.error = describe(summary.error());
+        };
+        const auto worker = [&] {
+            std::unique_lock lock(mutex);
+            while (true) {
+                changed.wait(lock, [&] { return next >= jobs.size() || next < written + ahead; });
+                if (next >= jobs.size()) return;
+                Job& job = jobs[next++];
+                lock.unlock();
+                summarize(job);
+                lock.lock();
+                job.done = true;
+                changed.notify_all();
+            }
+        };
+        std::vector<std::thread> pool;
+        if (threads > 1) {
+            for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+        }
+
+        formatter_->begin(out_);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            Job& job = jobs[i];
+            if (threads > 1) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return job.done; });
+            } else {
+                summarize(job);
+            }
+            report(job);
+            job.file.reset(); // closes it
+            job.summary.reset();
+            std::lock_guard lock(mutex);
+            ++written;
+            changed.notify_all();
+        }
+        for (std::thread& t : pool) t.join();
+        formatter_->end(out_);
+    }
+
+    void report(Job& job)
+    {
+        const std::string& path = job.input->path;
+        if (!job.error) {
+            const SourceSummary& summary = *job.summary;
+            formatter_->file(out_, path, summary);
+            const auto reported = report_problems(job.fd, summary, [&](const Diagnostic& d) { formatter_->problem(out_, path, d); });
+            formatter_->file_end(out_, path, summary);
+            if (reported) unbalanced_ |= !summary.balance.balanced();
+            else job.error = describe(reported.error());
+        }
+        if (job.error) {
+            formatter_->unreadable(out_, path, *job.error);
+            unreadable(path, *job.error);
+        }
+        out_.flush_if_full();
+    }
+
+    const CheckerOptions& options_;
+    std::FILE* out_file_;
+    std::FILE* err_;
+    OutputSink out_;
+    std::unique_ptr<Formatter> formatter_;
+    std::vector<Input> inputs_;
+    int stdin_fd_ = -1;
+    std::string stdin_error_;
+    bool trouble_ = false;
+    bool unbalanced_ = false;
+};
 
 } // namespace
 
-int check_files(const CheckerOptions& options, std::FILE* out_file, std::FILE* err)
-{
-    OutputSink out([out_file](std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_file); });
-    bool unreadable = false;
-    bool unbalanced = false;
-    for (const std::string& path : options.files) {
-        auto file = RegularFile::open(path);
-        std::optional<ReadError> error;
-        if (file) {
-            const auto checked = options.csv ? write_csv(file.value().fd(), out) : report_file(out, path, file.value().fd());
-            if (checked) unbalanced |= !checked.value();
-            else error = checked.error();
-        } else {
-            error = file.error();
-        }
-        if (error) {
-            out.flush(); // keep the order of what went before
-            std::fprintf(err, "mirutona-check: %s: %s\n", path.c_str(), describe(*error).c_str());
-            unreadable = true;
-        }
-        out.flush_if_full();
-    }
-    out.flush();
-    if (std::fflush(out_file) != 0 || std::ferror(out_file)) {
-        std::fprintf(err, "mirutona-check: cannot write the output: %s\n", std::strerror(errno));
-        return exit_trouble;
-    }
-    if (unreadable) return exit_trouble;
-    return unbalanced ? exit_unbalanced : exit_balanced;
-}
+int run_checker(const CheckerOptions& options, std::FILE* out, std::FILE* err) { return Run(options, out, err).go(); }
 
 } // namespace mirutona

@@ -1,15 +1,10 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
-#include <vector>
+
+#include "options.h"
 
 namespace mirutona {
-
-struct CheckerOptions {
-    bool csv = false;
-    std::vector<std::string> files;
-};
 
 enum ExitStatus {
     exit_balanced = 0,
@@ -17,8 +12,9 @@ enum ExitStatus {
     exit_trouble = 2, // a file could not be read, output failed, or the command line was wrong
 };
 
-// Checks every file in turn and writes the reports (or CSV) to `out` and
-// the reasons a file could not be read to `err`. Returns the exit status.
-int check_files(const CheckerOptions& options, std::FILE* out, std::FILE* err);
+// Checks every input and writes the output in the chosen format to `out`, the
+// reasons a file could not be read to `err`. Files are read on every core at
+// once; the output comes in the order of the inputs. Returns the exit status.
+int run_checker(const CheckerOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace mirutona

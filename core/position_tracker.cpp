@@ -32,23 +32,27 @@ void PositionTracker::advance(const char* to)
     if (last_break > pos_) {
         here_.line += static_cast<std::int64_t>(count_breaks(std::string_view(pos_, last_break - pos_), after_cr_ ? '\r' : '\0'));
         here_.column = 1;
+        here_.character = 1;
         after_cr_ = last_break[-1] == '\r'; // an LF at the start of the next piece is no new break
         pos_ = last_break;
     }
     if (pos_ < to) {
-        here_.column = width(pos_, to, here_.column);
+        move_across(pos_, to);
         after_cr_ = false;
         pos_ = to;
     }
 }
 
-std::int64_t PositionTracker::width(const char* from, const char* to, std::int64_t column) const
+void PositionTracker::move_across(const char* from, const char* to)
 {
+    std::int64_t column = here_.column;
+    std::int64_t characters = 0;
     const std::string_view s(from, static_cast<std::size_t>(to - from));
     const Cp932Table* cp932 = encoding_ == Encoding::cp932 ? &Cp932Table::get() : nullptr;
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
+        ++characters;
         if (b < 0x80) {
             column = b == '\t' ? next_column(column, U'\t') : column + (b == 0 ? 0 : 1);
             ++i;
@@ -67,7 +71,8 @@ std::int64_t PositionTracker::width(const char* from, const char* to, std::int64
         column = next_column(column, c);
         i += len;
     }
-    return column;
+    here_.column = column;
+    here_.character += characters;
 }
 
 } // namespace mirutona

@@ -8,8 +8,9 @@
 namespace mirutona {
 
 struct TextPosition {
-    std::int64_t line = 1;   // 1-based
-    std::int64_t column = 1; // 1-based display column: tabs every 8, wide characters 2
+    std::int64_t line = 1;      // 1-based
+    std::int64_t column = 1;    // 1-based display column: tabs every 8, wide characters 2
+    std::int64_t character = 1; // 1-based, in characters (Unicode code points)
 };
 
 // Tells the line and column of positions in a text that comes in pieces (see
@@ -26,7 +27,7 @@ public:
 
 private:
     void advance(const char* to);
-    std::int64_t width(const char* from, const char* to, std::int64_t column) const;
+    void move_across(const char* from, const char* to); // advances the column and character
 
     Encoding encoding_;
     const char* pos_ = nullptr; // known up to here

@@ -54,11 +54,34 @@ void append_number(std::string& out, std::int64_t n)
 
 Failure<ReadError> read_error(int err) { return fail(ReadError{ReadError::Code::cannot_read, err}); }
 
+// The scan of the rules chosen, over pieces.
+template <class Sink>
+class RuleScanner {
+public:
+    RuleScanner(Sink& sink, const ScanRules& rules)
+        : window_(sink)
+        , literal_(sink, rules.language)
+        , literals_(rules.literals)
+    {
+    }
+    bool feed(const char* p, std::size_t n, std::size_t avail, char before)
+    {
+        return literals_ ? literal_.feed(p, n, avail, before) : window_.feed(p, n, avail, before);
+    }
+    bool stopped() const { return literals_ ? literal_.stopped() : window_.stopped(); }
+    std::int64_t line() const { return literals_ ? literal_.line() : window_.line(); }
+
+private:
+    scan::WindowScanner<Sink> window_;
+    scan::LiteralScanner<Sink> literal_;
+    bool literals_;
+};
+
 // Runs `pass` over every piece of the file's text. With a validator, stops
 // (returning false) as soon as the bytes are known not to be UTF-8.
 template <class Pass>
-Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, std::size_t piece_size, Pass& pass,
-                                 Utf8Validator* validator = nullptr)
+Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const ScanRules& rules, std::size_t piece_size,
+                                 Pass& pass, Utf8Validator* validator = nullptr)
 {
     PieceReader reader(fd, encoding.text_start, cut_for(encoding), piece_size);
     Piece piece;
@@ -70,7 +93,7 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, std::si
             validator->feed(std::string_view(piece.data, piece.scan));
             if (validator->failed()) return false;
         }
-        if (is_cp932(encoding)) mask_trail_bytes(piece.data, piece.scan);
+        if (is_cp932(encoding)) mask_trail_bytes(piece.data, piece.scan, rules.literals);
         pass.piece(piece);
     }
 }
@@ -79,7 +102,8 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, std::si
 // after a byte order mark as UTF-8; otherwise as UTF-8 while the bytes are,
 // and else again from the start as code page 932.
 template <class Pass, class MakePass>
-Result<SourceEncoding, ReadError> run_detecting(int fd, std::size_t piece_size, std::unique_ptr<Pass>& pass, MakePass make_pass)
+Result<SourceEncoding, ReadError> run_detecting(int fd, const ScanRules& rules, std::size_t piece_size, std::unique_ptr<Pass>& pass,
+                                                MakePass make_pass)
 {
     char head[3] = {};
     ssize_t got;
@@ -94,13 +118,13 @@ Result<SourceEncoding, ReadError> run_detecting(int fd, std::size_t piece_size, 
         encoding.format.bom = true;
         encoding.text_start = utf8_bom.size();
         pass = make_pass(encoding);
-        const auto ran = run_pass(fd, encoding, piece_size, *pass);
+        const auto ran = run_pass(fd, encoding, rules, piece_size, *pass);
         if (!ran) return fail(ran.error());
         return encoding;
     }
     Utf8Validator validator;
     pass = make_pass(encoding);
-    const auto ran = run_pass(fd, encoding, piece_size, *pass, &validator);
+    const auto ran = run_pass(fd, encoding, rules, piece_size, *pass, &validator);
     if (!ran) return fail(ran.error());
     const Utf8Check check = validator.finish();
     if (ran.value() && check.valid) {
@@ -110,7 +134,7 @@ Result<SourceEncoding, ReadError> run_detecting(int fd, std::size_t piece_size, 
     }
     encoding.format = {Encoding::cp932, false, true};
     pass = make_pass(encoding);
-    const auto again = run_pass(fd, encoding, piece_size, *pass);
+    const auto again = run_pass(fd, encoding, rules, piece_size, *pass);
     if (!again) return fail(again.error());
     return encoding;
 }
@@ -118,7 +142,11 @@ Result<SourceEncoding, ReadError> run_detecting(int fd, std::size_t piece_size, 
 // The first pass: balance, lines, bidi control characters.
 class SummaryPass {
 public:
-    explicit SummaryPass(bool look_for_bidi) : look_for_bidi_(look_for_bidi) {}
+    SummaryPass(const ScanRules& rules, bool look_for_bidi)
+        : scanner_(sink_, rules)
+        , look_for_bidi_(look_for_bidi)
+    {
+    }
 
     void piece(const Piece& p)
     {
@@ -137,9 +165,10 @@ public:
         any_ = true;
     }
 
-    SourceSummary finish(const SourceEncoding& encoding)
+    SourceSummary finish(const ScanRules& rules, const SourceEncoding& encoding)
     {
         SourceSummary s;
+        s.rules = rules;
         s.encoding = encoding;
         const std::int64_t breaks = scanner_.stopped() ? sink_.stop_line - 1 + static_cast<std::int64_t>(breaks_after_stop_)
                                                        : scanner_.line() - 1;
@@ -154,7 +183,7 @@ public:
 
 private:
     BalanceSink sink_;
-    scan::WindowScanner<BalanceSink> scanner_{sink_};
+    RuleScanner<BalanceSink> scanner_;
     bool look_for_bidi_;
     bool bidi_ = false;
     std::uint64_t stop_offset_ = 0;
@@ -163,8 +192,8 @@ private:
     bool any_ = false;
 };
 
-// The column of the character at `offset`, found from the start of its line.
-Result<std::int64_t, ReadError> column_at(int fd, const SourceEncoding& encoding, std::uint64_t offset, std::size_t piece_size)
+// The column of the character at `offset`, found from the start of its line (the line is not known).
+Result<TextPosition, ReadError> position_in_line(int fd, const SourceEncoding& encoding, std::uint64_t offset, std::size_t piece_size)
 {
     std::uint64_t line_start = offset;
     std::vector<char> buffer(std::size_t{1} << 16);
@@ -189,7 +218,7 @@ Result<std::int64_t, ReadError> column_at(int fd, const SourceEncoding& encoding
         if (!got) return fail(got.error());
         if (!got.value()) return read_error(EIO); // the file shrank
         tracker.begin(p.data, p.scan);
-        if (offset < p.offset + p.scan) return tracker.at(p.data + (offset - p.offset)).column;
+        if (offset < p.offset + p.scan) return tracker.at(p.data + (offset - p.offset));
         tracker.end();
     }
 }
@@ -208,7 +237,7 @@ public:
     void bidi(TextPosition at, char32_t c)
     {
         if (pending_ && pending_->line != at.line) flush();
-        if (!pending_) pending_ = Diagnostic{Diagnostic::Kind::bidi_control, at.line, at.column, '\0', {}};
+        if (!pending_) pending_ = Diagnostic{Diagnostic::Kind::bidi_control, at.line, at.column, at.character, '\0', {}};
         if (pending_->chars.find(c) == std::u32string::npos) pending_->chars += c;
     }
     void flush()
@@ -230,6 +259,7 @@ public:
         : summary_(summary)
         , order_(order)
         , tracker_(summary.encoding.format.encoding)
+        , scanner_(*this, summary.rules)
         , open_(summary.balance.open)
     {
         have_open_ = open_.next(next_open_);
@@ -247,7 +277,7 @@ public:
         if (is_cp932(summary_.encoding)) {
             // The tracker needs the real bytes, the scan the masked ones.
             masked_.assign(p.data, p.data + p.avail);
-            mask_trail_bytes(masked_.data(), p.scan);
+            mask_trail_bytes(masked_.data(), p.scan, summary_.rules.literals);
             scanned_ = masked_.data();
         }
         tracker_.begin(p.data, p.scan);
@@ -279,7 +309,7 @@ private:
         const std::size_t offset = static_cast<std::size_t>(at - scanned_);
         bidi_before(offset);
         const TextPosition pos = tracker_.at(raw_ + offset);
-        order_.error(Diagnostic{Diagnostic::Kind::unclosed, pos.line, pos.column, b, {}});
+        order_.error(Diagnostic{Diagnostic::Kind::unclosed, pos.line, pos.column, pos.character, b, {}});
     }
 
     // Every bidi control character before `offset` in this piece.
@@ -296,7 +326,7 @@ private:
     const SourceSummary& summary_;
     ProblemOrder& order_;
     PositionTracker tracker_;
-    scan::WindowScanner<ReportPass> scanner_{*this};
+    RuleScanner<ReportPass> scanner_;
     OpenBraces::Cursor open_;
     bool have_open_ = false;
     std::uint64_t next_open_ = 0;
@@ -312,6 +342,10 @@ private:
 // The first pass of the CSV: every brace's partner, by ordinal; eight bytes a brace.
 class PartnerPass {
 public:
+    explicit PartnerPass(const ScanRules& rules) : scanner_(*this, rules) {}
+    PartnerPass(const PartnerPass&) = delete;
+    PartnerPass& operator=(const PartnerPass&) = delete;
+
     void piece(const Piece& p) { scanner_.feed(p.data, p.scan, p.avail, p.before); }
 
     // Sink of the scan. An open '{' holds minus its own line until it is closed.
@@ -338,7 +372,7 @@ public:
     bool balanced() const { return !stopped_ && open_.empty(); }
 
 private:
-    scan::WindowScanner<PartnerPass> scanner_{*this};
+    RuleScanner<PartnerPass> scanner_;
     ChunkedArray<std::int64_t> partner_;
     OpenBraces open_;
     bool stopped_ = false;
@@ -419,10 +453,11 @@ private:
 // piece into its line's record, and the line's text beside it.
 class CsvPass {
 public:
-    CsvPass(const PartnerPass& partners, TextLines& lines, OutputSink& out)
+    CsvPass(const PartnerPass& partners, TextLines& lines, OutputSink& out, const ScanRules& rules)
         : partners_(partners)
         , lines_(lines)
         , out_(out)
+        , scanner_(*this, rules)
     {
     }
     CsvPass(const CsvPass&) = delete;
@@ -494,7 +529,7 @@ private:
     const PartnerPass& partners_;
     TextLines& lines_;
     OutputSink& out_;
-    scan::WindowScanner<CsvPass> scanner_{*this};
+    RuleScanner<CsvPass> scanner_;
     std::uint64_t ordinal_ = 0;
     std::int64_t record_ = 0;  // the record whose summary is being written; 0 for none
     std::int64_t written_ = 0; // records written whole
@@ -503,14 +538,14 @@ private:
 
 } // namespace
 
-Result<SourceSummary, ReadError> summarize_source(int fd, std::size_t piece_size)
+Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules, std::size_t piece_size)
 {
     std::unique_ptr<SummaryPass> pass;
-    const auto encoding = run_detecting(fd, piece_size, pass, [](const SourceEncoding& e) {
-        return std::make_unique<SummaryPass>(e.format.encoding == Encoding::utf8);
+    const auto encoding = run_detecting(fd, rules, piece_size, pass, [&](const SourceEncoding& e) {
+        return std::make_unique<SummaryPass>(rules, e.format.encoding == Encoding::utf8);
     });
     if (!encoding) return fail(encoding.error());
-    return pass->finish(encoding.value());
+    return pass->finish(rules, encoding.value());
 }
 
 std::string diagnostic_text(const Diagnostic& d)
@@ -533,9 +568,9 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
 {
     if (summary.balance.balanced() && !summary.bidi) return true;
     if (summary.balance.stop_line != 0) {
-        const auto column = column_at(fd, summary.encoding, summary.stop_offset, piece_size);
-        if (!column) return fail(column.error());
-        emit(Diagnostic{Diagnostic::Kind::unmatched_close, summary.balance.stop_line, column.value(), '}', {}});
+        const auto at = position_in_line(fd, summary.encoding, summary.stop_offset, piece_size);
+        if (!at) return fail(at.error());
+        emit(Diagnostic{Diagnostic::Kind::unmatched_close, summary.balance.stop_line, at.value().column, at.value().character, '}', {}});
     }
     ProblemOrder order(emit);
     auto pass = std::make_unique<ReportPass>(summary, order);
@@ -551,14 +586,15 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
     return true;
 }
 
-Result<bool, ReadError> write_csv(int fd, OutputSink& out, std::size_t piece_size)
+Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules, std::size_t piece_size)
 {
     std::unique_ptr<PartnerPass> partners;
-    const auto encoding = run_detecting(fd, piece_size, partners, [](const SourceEncoding&) { return std::make_unique<PartnerPass>(); });
+    const auto encoding = run_detecting(fd, rules, piece_size, partners,
+                                        [&](const SourceEncoding&) { return std::make_unique<PartnerPass>(rules); });
     if (!encoding) return fail(encoding.error());
     TextLines lines(fd, encoding.value(), piece_size);
-    CsvPass csv(*partners, lines, out);
-    const auto ran = run_pass(fd, encoding.value(), piece_size, csv);
+    CsvPass csv(*partners, lines, out, rules);
+    const auto ran = run_pass(fd, encoding.value(), rules, piece_size, csv);
     if (!ran) return fail(ran.error());
     const auto finished = csv.finish();
     if (!finished) return fail(finished.error());

@@ -6,6 +6,7 @@
 
 #include "brace_scan.h"
 #include "file_read.h"
+#include "literal_scan.h"
 #include "output_sink.h"
 #include "result.h"
 #include "text_format.h"
@@ -26,9 +27,17 @@ struct SourceEncoding {
     std::uint64_t text_start = 0; // 3 after a UTF-8 byte order mark
 };
 
+// Which braces count: the window's rules (the default), or with comments and
+// literals read as the compilers of `language` read them.
+struct ScanRules {
+    bool literals = false;
+    Language language = Language::c;
+};
+
 // What one pass over a file finds: enough to say whether it balances, and
 // for a second pass to report where it does not.
 struct SourceSummary {
+    ScanRules rules;
     SourceEncoding encoding;
     std::int64_t lines = 0;
     TextBalance balance;
@@ -37,7 +46,8 @@ struct SourceSummary {
 };
 
 // Reads the file from its start (twice when it turns out to be code page 932).
-Result<SourceSummary, ReadError> summarize_source(int fd, std::size_t piece_size = default_piece_size);
+Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules = {},
+                                                  std::size_t piece_size = default_piece_size);
 
 struct Diagnostic {
     enum class Kind {
@@ -47,7 +57,8 @@ struct Diagnostic {
     };
     Kind kind;
     std::int64_t line = 0;
-    std::int64_t column = 0; // of the brace, or of the first bidi control character
+    std::int64_t column = 0;    // of the brace, or of the first bidi control character: display columns
+    std::int64_t character = 0; // the same in characters (Unicode code points), from 1
     char brace = '\0';
     std::u32string chars;    // bidi_control: each character found on the line, once, in order
 };
@@ -67,6 +78,7 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary,
 // The CSV of the file as the window exports it (UTF-8): line number, brace
 // summary, line. Never holds the text; about 8 bytes per brace.
 // Returns whether the braces balance.
-Result<bool, ReadError> write_csv(int fd, OutputSink& out, std::size_t piece_size = default_piece_size);
+Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules = {},
+                                  std::size_t piece_size = default_piece_size);
 
 } // namespace mirutona

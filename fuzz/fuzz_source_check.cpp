@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ScanResult scan = scan_lines(lines);
     const Balance balance = balance_of(scan);
 
-    const auto summary = summarize_source(fd, piece);
+    const auto summary = summarize_source(fd, {}, piece);
     check(summary.ok() && summary.value().lines == static_cast<std::int64_t>(lines.size()));
     check(summary.value().balance.balanced() == balance.balanced());
     std::vector<Unmatched> reported;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string csv;
     {
         OutputSink out([&](std::string_view t) { csv += t; });
-        check(write_csv(fd, out, piece).ok());
+        check(write_csv(fd, out, {}, piece).ok());
     }
     const CheckResults results(scan, static_cast<int>(lines.size()));
     check(csv == csv_text(lines, &results));

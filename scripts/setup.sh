@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  python3-jsonschema
 )
 
 missing=()

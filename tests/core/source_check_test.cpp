@@ -18,12 +18,14 @@ namespace mirutona {
 
 void PrintTo(const Diagnostic& d, std::ostream* os)
 {
-    *os << "{" << static_cast<int>(d.kind) << " " << d.line << ":" << d.column << " '" << d.brace << "' " << d.chars.size() << "}";
+    *os << "{" << static_cast<int>(d.kind) << " " << d.line << ":" << d.column << "/" << d.character << " '" << d.brace << "' "
+        << d.chars.size() << "}";
 }
 
 bool operator==(const Diagnostic& a, const Diagnostic& b)
 {
-    return a.kind == b.kind && a.line == b.line && a.column == b.column && a.brace == b.brace && a.chars == b.chars;
+    return a.kind == b.kind && a.line == b.line && a.column == b.column && a.character == b.character && a.brace == b.brace
+           && a.chars == b.chars;
 }
 
 namespace {
@@ -45,23 +47,32 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
     std::vector<Diagnostic> errors;
     for (std::size_t k = 0; k < scan.brace_list.size(); ++k) {
         const brace_rec& r = scan.brace_list[k];
-        if (r.pair == 0) errors.push_back({Kind::unclosed, r.pos, column(r.pos, index[k]), r.brace, {}});
+        if (r.pair == 0) {
+            errors.push_back({Kind::unclosed, r.pos, column(r.pos, index[k]), static_cast<std::int64_t>(index[k]) + 1, r.brace, {}});
+        }
     }
     std::vector<Diagnostic> out;
-    if (scan.stop_line != 0) out.push_back({Kind::unmatched_close, scan.stop_line, errors.back().column, '}', {}});
+    if (scan.stop_line != 0) {
+        out.push_back({Kind::unmatched_close, scan.stop_line, errors.back().column, errors.back().character, '}', {}});
+    }
     std::size_t e = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto line = static_cast<std::int64_t>(i + 1);
         while (e < errors.size() && errors[e].line == line) out.push_back(errors[e++]);
         const std::u32string chars = test::reference_characters(std::string(lines[i]));
-        Diagnostic warning{Kind::bidi_control, line, 0, '\0', {}};
+        Diagnostic warning{Kind::bidi_control, line, 0, 0, '\0', {}};
         std::int64_t col = 1;
+        std::int64_t character = 1;
         for (const char32_t c : chars) {
             if (is_bidi_control(c)) {
-                if (warning.chars.empty()) warning.column = col;
+                if (warning.chars.empty()) {
+                    warning.column = col;
+                    warning.character = character;
+                }
                 if (warning.chars.find(c) == std::u32string::npos) warning.chars += c;
             }
             col = next_column(col, c);
+            ++character;
         }
         if (!warning.chars.empty()) out.push_back(warning);
     }
@@ -111,7 +122,7 @@ TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
         ASSERT_TRUE(file.ok());
         const int fd = file.value().fd();
 
-        const auto summary = summarize_source(fd, piece);
+        const auto summary = summarize_source(fd, {}, piece);
         ASSERT_TRUE(summary.ok());
         const std::vector<Diagnostic> expected = expected_problems(lines);
         EXPECT_EQ(summary.value().lines, static_cast<std::int64_t>(lines.size()));
@@ -124,7 +135,7 @@ TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
         std::string csv;
         {
             OutputSink out([&](std::string_view t) { csv += t; });
-            const auto balanced = write_csv(fd, out, piece);
+            const auto balanced = write_csv(fd, out, {}, piece);
             ASSERT_TRUE(balanced.ok());
             EXPECT_EQ(balanced.value(), !errors);
         }
@@ -168,7 +179,7 @@ TEST(SourceCheck, LineNumbersAre64Bit)
         const TextBalance b = check_text("\n}", first);
         EXPECT_FALSE(b.balanced()) << first;
         EXPECT_EQ(b.stop_line, first + 1);
-        const Diagnostic d{Kind::unmatched_close, b.stop_line, 1, '}', {}};
+        const Diagnostic d{Kind::unmatched_close, b.stop_line, 1, 1, '}', {}};
         EXPECT_EQ(diagnostic_text(d), std::to_string(first + 1) + "行目の}に対応する{がありません");
     }
 }

@@ -1,0 +1,101 @@
+#include "options.h"
+
+namespace mirutona {
+
+const char usage_text[] =
+    "usage: mirutona-check [OPTIONS] [FILE | DIR | -]...\n"
+    "Checks that the curly braces of C and Java sources balance.\n"
+    "\n"
+    "  FILE                 checked whatever its name\n"
+    "  DIR                  every .c, .h and .java file below it (any case), in path\n"
+    "                       order; folders whose names start with '.' and symlinked\n"
+    "                       folders are left out\n"
+    "  -                    standard input\n"
+    "\n"
+    "  -q, --quiet          print problems only: nothing for a balanced file\n"
+    "      --ignore-literals  braces in string and character literals (and Java text\n"
+    "                       blocks) do not count, and comments are read as C and Java\n"
+    "                       compilers read them (.java files as Java, others as C);\n"
+    "                       without it the rules are exactly the window's\n"
+    "      --format=FORMAT  text (default), csv, json or sarif\n"
+    "      --csv            the same as --format=csv\n"
+    "      --stdin-name=NAME  the name to give standard input (default <stdin>)\n"
+    "  -h, --help           print this help\n"
+    "      --version        print the version\n"
+    "      --               end of options\n"
+    "\n"
+    "text: PATH:LINE:COLUMN: error: TEXT for each problem, PATH:LINE:COLUMN: warning:\n"
+    "TEXT for each line with bidirectional control characters, PATH: and the balanced\n"
+    "text for a balanced file. COLUMN counts as gcc does: from 1, tab stops every 8,\n"
+    "East Asian wide characters 2.\n"
+    "csv: line number, brace summary and line of every line, as the window exports.\n"
+    "json: one document, every file with its problems. sarif: SARIF 2.1.0, columns\n"
+    "in Unicode code points.\n"
+    "\n"
+    "Exit status: 0 all balanced, 1 some file unbalanced, 2 some file could not be\n"
+    "read or the command line was wrong.\n";
+
+namespace {
+
+bool value_of(const std::string& arg, const std::string& name, std::string& value)
+{
+    if (arg.rfind(name + "=", 0) != 0) return false;
+    value = arg.substr(name.size() + 1);
+    return true;
+}
+
+} // namespace
+
+Result<Command, UsageError> parse_command_line(const std::vector<std::string>& args)
+{
+    Command command;
+    CheckerOptions& o = command.options;
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+            o.inputs.push_back(arg);
+            continue;
+        }
+        // --name VALUE as well as --name=VALUE.
+        const auto next_value = [&](const std::string& name, std::string& value) {
+            if (value_of(arg, name, value)) return true;
+            if (arg != name) return false;
+            if (i + 1 == args.size()) {
+                value.clear();
+                return true;
+            }
+            value = args[++i];
+            return true;
+        };
+        std::string value;
+        if (arg == "--") {
+            options_done = true;
+        } else if (arg == "-h" || arg == "--help") {
+            command.kind = Command::Kind::help;
+        } else if (arg == "--version") {
+            command.kind = Command::Kind::version;
+        } else if (arg == "-q" || arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "--ignore-literals") {
+            o.ignore_literals = true;
+        } else if (arg == "--csv") {
+            o.format = OutputFormat::csv;
+        } else if (next_value("--format", value)) {
+            if (value == "text") o.format = OutputFormat::text;
+            else if (value == "csv") o.format = OutputFormat::csv;
+            else if (value == "json") o.format = OutputFormat::json;
+            else if (value == "sarif") o.format = OutputFormat::sarif;
+            else return fail(UsageError{"unknown format: " + value});
+        } else if (next_value("--stdin-name", value)) {
+            if (value.empty()) return fail(UsageError{"--stdin-name needs a name"});
+            o.stdin_name = value;
+        } else {
+            return fail(UsageError{"unknown option: " + arg});
+        }
+    }
+    if (command.kind == Command::Kind::check && o.inputs.empty()) return fail(UsageError{"no file given"});
+    return command;
+}
+
+} // namespace mirutona
