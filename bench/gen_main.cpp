@@ -4,7 +4,7 @@
 //   mirutona-gen sjis N FILE     Shift_JIS C source of N bytes
 //   mirutona-gen binary N FILE   N random bytes
 //   mirutona-gen braces N FILE   one line of N '{'
-//   mirutona-gen tree COUNT DIR  COUNT C files of real sizes, in folders of 100
+//   mirutona-gen tree COUNT DIR  COUNT C and Java files of real sizes, in folders of 100
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +44,8 @@ int main(int argc, char** argv)
             const std::string dir = std::string(argv[3]) + "/d" + std::to_string(i / 100);
             std::filesystem::create_directories(dir);
             const std::size_t lines = 50 + (i * 7919) % 751;
-            if (!write(dir + "/f" + std::to_string(i) + ".c", mirutona::bench::generate_c(lines, 0, static_cast<unsigned>(i))))
+            const char* suffix = i % 4 == 3 ? ".java" : ".c"; // a quarter Java, by name
+            if (!write(dir + "/f" + std::to_string(i) + suffix, mirutona::bench::generate_c(lines, 0, static_cast<unsigned>(i))))
                 return 1;
         }
         return 0;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -118,7 +117,7 @@ private:
             if (stdin_fd_ >= 0) job.fd = stdin_fd_;
             else job.error = stdin_error_;
         } else {
-            auto file = RegularFile::open(input.path);
+            auto file = RegularFile::open(input.path, input.listed_regular);
             if (file) {
                 job.file.emplace(std::move(file).value());
                 job.fd = job.file->fd();
@@ -159,10 +158,9 @@ private:
         for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].input = &inputs_[i];
         const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
         const std::size_t ahead = std::max<std::size_t>(16, 4 * threads);
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::size_t next = 0;
-        std::size_t written = 0;
+        std::vector<std::atomic<bool>> done(jobs.size());
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> written{0};
 
         const auto summarize = [&](Job& job) {
             open(job);
@@ -172,16 +170,13 @@ private:
             else job.error = describe(summary.error());
         };
         const auto worker = [&] {
-            std::unique_lock lock(mutex);
             while (true) {
-                changed.wait(lock, [&] { return next >= jobs.size() || next < written + ahead; });
-                if (next >= jobs.size()) return;
-                Job& job = jobs[next++];
-                lock.unlock();
-                summarize(job);
-                lock.lock();
-                job.done = true;
-                changed.notify_all();
+                const std::size_t i = next.fetch_add(1);
+                if (i >= jobs.size()) return;
+                for (std::size_t w = written.load(); i >= w + ahead; w = written.load()) written.wait(w);
+                summarize(jobs[i]);
+                done[i].store(true);
+                done[i].notify_one();
             }
         };
         std::vector<std::thread> pool;
@@ -192,18 +187,13 @@ private:
         formatter_->begin(out_);
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             Job& job = jobs[i];
-            if (threads > 1) {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return job.done; });
-            } else {
-                summarize(job);
-            }
+            if (threads > 1) done[i].wait(false);
+            else summarize(job);
             report(job);
             job.file.reset(); // closes it
             job.summary.reset();
-            std::lock_guard lock(mutex);
-            ++written;
-            changed.notify_all();
+            written.fetch_add(1);
+            written.notify_all();
         }
         for (std::thread& t : pool) t.join();
         formatter_->end(out_);

@@ -34,11 +34,11 @@ std::string join(const std::string& dir, const char* name)
 }
 
 // Collects the source files below `dir`; a folder that cannot be read is noted in `errors`.
-void walk(const std::string& dir, std::vector<std::string>& files, std::vector<Input>& errors)
+void walk(const std::string& dir, std::vector<Input>& files, std::vector<Input>& errors)
 {
     DIR* d = ::opendir(dir.c_str());
     if (!d) {
-        errors.push_back({dir, false, Language::c, std::string(std::strerror(errno))});
+        errors.push_back({dir, false, Language::c, false, std::string(std::strerror(errno))});
         return;
     }
     std::vector<std::string> folders;
@@ -58,7 +58,7 @@ void walk(const std::string& dir, std::vector<std::string>& files, std::vector<I
             // A symlink counts when it leads to a regular file; symlinked folders are not followed.
             struct stat st {};
             if (is_source_name(name) && (type == DT_REG || (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))))
-                files.push_back(path);
+                files.push_back({path, false, language_of(path), type == DT_REG, std::nullopt});
         }
     }
     ::closedir(d);
@@ -74,22 +74,19 @@ std::vector<Input> expand_inputs(const CheckerOptions& options)
     std::vector<Input> out;
     for (const std::string& arg : options.inputs) {
         if (arg == "-") {
-            out.push_back({options.stdin_name, true, language_of(options.stdin_name), std::nullopt});
+            out.push_back({options.stdin_name, true, language_of(options.stdin_name), false, std::nullopt});
             continue;
         }
         struct stat st {};
         if (::stat(arg.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            out.push_back({arg, false, language_of(arg), std::nullopt}); // opening it tells what is wrong
+            out.push_back({arg, false, language_of(arg), false, std::nullopt}); // opening it tells what is wrong
             continue;
         }
-        std::vector<std::string> files;
+        std::vector<Input> files;
         std::vector<Input> errors;
         walk(arg, files, errors);
-        std::sort(files.begin(), files.end());
-        for (std::string& f : files) {
-            const Language language = language_of(f);
-            out.push_back({std::move(f), false, language, std::nullopt});
-        }
+        std::sort(files.begin(), files.end(), [](const Input& a, const Input& b) { return a.path < b.path; });
+        for (Input& f : files) out.push_back(std::move(f));
         for (Input& e : errors) out.push_back(std::move(e));
     }
     return out;

@@ -14,6 +14,7 @@ struct Input {
     std::string path;                 // as shown in the output
     bool from_stdin = false;
     Language language = Language::c;  // for --ignore-literals: .java files are Java
+    bool listed_regular = false;      // a folder's listing said it is a regular file
     std::optional<std::string> error; // a folder that could not be walked: why
 };
 

@@ -16,12 +16,14 @@ Failure<ReadError> error(ReadError::Code code, int err = 0) { return fail(ReadEr
 
 } // namespace
 
-Result<RegularFile, ReadError> RegularFile::open(const std::string& path)
+Result<RegularFile, ReadError> RegularFile::open(const std::string& path, bool listed_regular)
 {
     // Look before opening: opening a FIFO blocks and opening a device can act on it.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return error(ReadError::Code::cannot_open, errno);
-    if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
+    if (!listed_regular) {
+        if (::stat(path.c_str(), &st) != 0) return error(ReadError::Code::cannot_open, errno);
+        if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
+    }
 
     // O_NONBLOCK in case the path was swapped for a FIFO in between.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -23,7 +23,9 @@ struct ReadError {
 // An open regular file. Anything else is refused before a byte is read.
 class RegularFile {
 public:
-    static Result<RegularFile, ReadError> open(const std::string& path);
+    // `listed_regular`: a folder's listing has just said it is a regular file,
+    // so the look before opening is saved (what is opened is still checked).
+    static Result<RegularFile, ReadError> open(const std::string& path, bool listed_regular = false);
     RegularFile(RegularFile&& other) noexcept;
     RegularFile& operator=(RegularFile&&) = delete;
     RegularFile(const RegularFile&) = delete;

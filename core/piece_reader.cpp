@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -12,13 +13,32 @@
 
 namespace mirutona {
 
+namespace {
+
+// Buffers of the usual size, kept for the next reader: checking thousands of
+// small files should not cost a fresh buffer (and its page faults) each.
+thread_local std::vector<std::unique_ptr<char[]>> spare_buffers;
+
+} // namespace
+
 PieceReader::PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size)
     : fd_(fd)
     , read_at_(start)
     , cut_(cut)
-    , buffer_(std::max<std::size_t>(size, 16))
+    , size_(std::max<std::size_t>(size, 16))
     , offset_(start)
 {
+    if (size_ == default_size && !spare_buffers.empty()) {
+        buffer_ = std::move(spare_buffers.back());
+        spare_buffers.pop_back();
+    } else {
+        buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+    }
+}
+
+PieceReader::~PieceReader()
+{
+    if (size_ == default_size && spare_buffers.size() < 4) spare_buffers.push_back(std::move(buffer_));
 }
 
 Result<bool, ReadError> PieceReader::next(Piece& piece)
@@ -26,18 +46,20 @@ Result<bool, ReadError> PieceReader::next(Piece& piece)
     // What followed the last piece comes first.
     if (consumed_ > 0) {
         before_ = buffer_[consumed_ - 1];
-        std::memmove(buffer_.data(), buffer_.data() + consumed_, have_ - consumed_);
+        std::memmove(buffer_.get(), buffer_.get() + consumed_, have_ - consumed_);
         have_ -= consumed_;
         offset_ += consumed_;
         consumed_ = 0;
     }
-    while (!eof_ && have_ < buffer_.size()) {
-        const ssize_t got = ::pread(fd_, buffer_.data() + have_, buffer_.size() - have_, static_cast<off_t>(read_at_));
+    while (!eof_ && have_ < size_) {
+        const std::size_t wanted = size_ - have_;
+        const ssize_t got = ::pread(fd_, buffer_.get() + have_, wanted, static_cast<off_t>(read_at_));
         if (got < 0) {
             if (errno == EINTR) continue;
             return fail(ReadError{ReadError::Code::cannot_read, errno});
         }
-        if (got == 0) eof_ = true;
+        // A regular file gives less than asked only at its end: no read more to learn that.
+        if (static_cast<std::size_t>(got) < wanted) eof_ = true;
         have_ += static_cast<std::size_t>(got);
         read_at_ += static_cast<std::uint64_t>(got);
     }
@@ -52,16 +74,16 @@ Result<bool, ReadError> PieceReader::next(Piece& piece)
             scan = at;
             break;
         case PieceCut::utf8:
-            scan = utf8_char_start_before(std::string_view(buffer_.data(), have_), at);
+            scan = utf8_char_start_before(std::string_view(buffer_.get(), have_), at);
             break;
         case PieceCut::cp932:
-            scan = cp932_char_start_before(buffer_.data(), have_, at);
+            scan = cp932_char_start_before(buffer_.get(), have_, at);
             break;
         }
         if (scan == 0) scan = at;
     }
     consumed_ = scan;
-    piece = Piece{buffer_.data(), scan, have_, offset_, before_, eof_};
+    piece = Piece{buffer_.get(), scan, have_, offset_, before_, eof_};
     return true;
 }
 

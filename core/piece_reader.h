@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "file_read.h"
 #include "result.h"
@@ -35,6 +35,9 @@ public:
     static constexpr std::size_t default_size = std::size_t{1} << 18;
 
     PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size = default_size);
+    ~PieceReader();
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
 
     // The next piece; false when the file is used up.
     Result<bool, ReadError> next(Piece& piece);
@@ -43,7 +46,8 @@ private:
     int fd_;
     std::uint64_t read_at_; // where the next read starts
     PieceCut cut_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // reused by the next reader of this thread
+    std::size_t size_;
     std::size_t have_ = 0;     // bytes in buffer_
     std::size_t consumed_ = 0; // of them, handed out as new in the last piece
     std::uint64_t offset_ = 0; // of buffer_[0]

@@ -78,17 +78,25 @@ private:
 };
 
 // Runs `pass` over every piece of the file's text. With a validator, stops
-// (returning false) as soon as the bytes are known not to be UTF-8.
+// (returning false) as soon as the bytes are known not to be UTF-8. With
+// `bom`, a UTF-8 byte order mark at the start is looked for and left out
+// (and the bytes after it are not validated: they are UTF-8 whatever they are).
 template <class Pass>
 Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const ScanRules& rules, std::size_t piece_size,
-                                 Pass& pass, Utf8Validator* validator = nullptr)
+                                 Pass& pass, Utf8Validator* validator = nullptr, bool* bom = nullptr)
 {
     PieceReader reader(fd, encoding.text_start, cut_for(encoding), piece_size);
     Piece piece;
-    while (true) {
+    for (bool first = true;; first = false) {
         const auto got = reader.next(piece);
         if (!got) return fail(got.error());
         if (!got.value()) return true;
+        if (first && bom && std::string_view(piece.data, piece.avail).starts_with(utf8_bom)) {
+            *bom = true;
+            validator = nullptr;
+            const std::size_t n = utf8_bom.size();
+            piece = Piece{piece.data + n, piece.scan - std::min(piece.scan, n), piece.avail - n, piece.offset + n, '\0', piece.last};
+        }
         if (validator) {
             validator->feed(std::string_view(piece.data, piece.scan));
             if (validator->failed()) return false;
@@ -105,27 +113,18 @@ template <class Pass, class MakePass>
 Result<SourceEncoding, ReadError> run_detecting(int fd, const ScanRules& rules, std::size_t piece_size, std::unique_ptr<Pass>& pass,
                                                 MakePass make_pass)
 {
-    char head[3] = {};
-    ssize_t got;
-    do {
-        got = ::pread(fd, head, sizeof head, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return read_error(errno);
-
     SourceEncoding encoding;
     encoding.format = {Encoding::utf8, false, true};
-    if (std::string_view(head, static_cast<std::size_t>(got)) == utf8_bom) {
+    Utf8Validator validator;
+    bool bom = false;
+    pass = make_pass(encoding);
+    const auto ran = run_pass(fd, encoding, rules, piece_size, *pass, &validator, &bom);
+    if (!ran) return fail(ran.error());
+    if (bom) {
         encoding.format.bom = true;
         encoding.text_start = utf8_bom.size();
-        pass = make_pass(encoding);
-        const auto ran = run_pass(fd, encoding, rules, piece_size, *pass);
-        if (!ran) return fail(ran.error());
         return encoding;
     }
-    Utf8Validator validator;
-    pass = make_pass(encoding);
-    const auto ran = run_pass(fd, encoding, rules, piece_size, *pass, &validator);
-    if (!ran) return fail(ran.error());
     const Utf8Check check = validator.finish();
     if (ran.value() && check.valid) {
         // Pure ASCII counts as code page 932, which leaves it as it is.

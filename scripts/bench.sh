@@ -13,7 +13,7 @@ mkdir -p "$data"
 [ -f "$data/braces.c" ] || "$b/mirutona-gen" braces 10000000 "$data/braces.c"
 [ -f "$data/window.c" ] || "$b/mirutona-gen" lines 32767 "$data/window.c"
 [ -d "$data/tree" ] || "$b/mirutona-gen" tree 3000 "$data/tree"
-mapfile -t tree < <(find "$data/tree" -name '*.c' | sort)
+mapfile -t tree < <(find "$data/tree" -type f | sort)
 tree_mb=$(cat "${tree[@]}" | wc -c | awk '{printf "%.0f", $1 / 1e6}')
 runs=11
 
@@ -46,6 +46,12 @@ checker_row "50 MB binary" 50 "$data/binary.bin"
 checker_row "10 M unclosed { on one line" 10 "$data/braces.c"
 checker_row "--csv, 100 MB file" 100 "$data/big.c" -- --csv
 checker_row "${#tree[@]} files, $tree_mb MB" "$tree_mb" "${tree[@]}"
+
+# A folder, walked and checked on every core, beside find | xargs wc -l.
+read -r fw_ms _ < <("$b/proc_bench" "$runs" sh -c 'find "$1" -type f | xargs wc -l' sh "$data/tree")
+read -r fd_ms fd_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "$data/tree")
+awk -v c="$fd_ms" -v ck="$fd_kb" -v w="$fw_ms" -v n="${#tree[@]}" -v mb="$tree_mb" 'BEGIN {
+  printf "| mirutona-check DIR | folder of %d files, %d MB | %.1f ms | %.0f MB/s | %.1f MB | find, xargs wc -l %.1f ms | %.2f× |\n", n, mb, c, mb * 1000 / c, ck / 1024, w, c / w }'
 
 # The window offscreen: the real load and check commands on the largest text.
 read -r floor floor_lines load check peak lines < <("$b/window_bench" "$data/window.c" 21 2>/dev/null)
