@@ -182,6 +182,35 @@ TEST(Checker, JsonDocument)
                      "]}\n");
 }
 
+// Trojan Source: bidirectional control characters are warned about on every
+// line that holds one, in both rules and every format; the status stays.
+TEST(Checker, BidiControlsAreWarnedAbout)
+{
+    const std::string trojan = test::fixture("trojan_source.c");
+    const std::string warnings = trojan + ":6:7: warning: 6行目に表示順を変える制御文字 U+202E、U+2066、U+2069 があります\n" +
+                                 trojan + ":8:24: warning: 8行目に表示順を変える制御文字 U+202E、U+2066 があります\n" +
+                                 trojan + ":9:30: warning: 9行目に表示順を変える制御文字 U+2066、U+2069 があります\n";
+    const CheckerRun r = run_checker({trojan, test::fixture("trojan_source_sjis.c")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, trojan + ": {}の数は合ってます。\n" + warnings + test::fixture("trojan_source_sjis.c") + ": {}の数は合ってます。\n");
+    for (const char* rules : {"--quiet", "--ignore-literals"}) {
+        const CheckerRun q = run_checker({"-q", rules, trojan});
+        EXPECT_EQ(q.status, 0) << rules;
+        EXPECT_EQ(q.out, warnings) << rules;
+    }
+    // After a line's errors, before the next line's.
+    const CheckerRun mixed = run_checker({"-"}, "{\xE2\x80\xAE\n\xE2\x81\xA6}}\n");
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.out, "<stdin>:2:2: error: 2行目の}に対応する{がありません\n"
+                         "<stdin>:1:2: warning: 1行目に表示順を変える制御文字 U+202E があります\n"
+                         "<stdin>:2:2: error: 2行目の}が閉じられていません\n"
+                         "<stdin>:2:1: warning: 2行目に表示順を変える制御文字 U+2066 があります\n");
+    const CheckerRun json = run_checker({"--format=json", "--stdin-name=t.c", "-"}, "\xD8\x9C{}\n");
+    EXPECT_NE(json.out.find("{\"line\":1,\"column\":1,\"kind\":\"bidi-control-character\",\"severity\":\"warning\""),
+              std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"balanced\":true"), std::string::npos);
+}
+
 TEST(Checker, UsageVersionAndBadOptions)
 {
     const CheckerRun help = run_checker({"--help"});
