@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3-jsonschema
+  desktop-file-utils appstream groff-base dpkg-dev qt6-translations-l10n
+  xvfb xauth openbox xdotool
 )
 
 missing=()

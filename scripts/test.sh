@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the unit,
-# checker and window tests, the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+# checker and window tests, the install and the Debian package, the same tests
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
+# of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/sarif-schema.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+scripts/package-check.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRUTONA_SANITIZE=ON >/dev/null
 cmake --build build-asan

@@ -62,6 +62,8 @@ void filerd_click(Form1& f)
     load_file(f, *path, str::caption_file);
 }
 
+void load_named_file(Form1& f, const std::string& path) { load_file(f, path, str::caption_file); }
+
 void drop_file(Form1& f, const std::string& path)
 {
     if (!may_drop_text(f)) return;

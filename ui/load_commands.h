@@ -15,4 +15,8 @@ void filerd_click(Form1& form);                        // ファイルから読�
 void drop_file(Form1& form, const std::string& path);  // a file dropped on the window
 void clip_rd_click(Form1& form);                       // クリップボードから読み込み
 
+// A file named on the command line: loaded as ファイルから読み込み loads the
+// file chosen in its dialog.
+void load_named_file(Form1& form, const std::string& path);
+
 } // namespace mirutona

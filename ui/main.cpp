@@ -2,9 +2,14 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QTimer>
 
+#include "command_line.h"
+#include "core/version.h"
 #include "form1.h"
+#include "load_commands.h"
 #include "qt_platform.h"
+#include "translations.h"
 
 namespace {
 
@@ -24,11 +29,28 @@ void quiet_startup(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char** argv)
 {
-    // The program takes no arguments; Qt gets only the program name.
+    // --help and --version work without a display.
+    const mirutona::WindowCommand command = mirutona::parse_window_command(argc, argv);
+    switch (command.kind) {
+    case mirutona::WindowCommand::Kind::wrong:
+        std::fprintf(stderr, "mirutona: %s\n%s", command.error.c_str(), mirutona::window_usage);
+        return 2;
+    case mirutona::WindowCommand::Kind::help:
+        std::fputs(mirutona::window_usage, stdout);
+        return 0;
+    case mirutona::WindowCommand::Kind::version:
+        std::printf("mirutona %s\n", mirutona::version);
+        return 0;
+    case mirutona::WindowCommand::Kind::run:
+        break;
+    }
+
+    // Qt gets only the program name: the command line is ours.
     int qt_argc = argc > 0 ? 1 : 0;
     const QtMessageHandler previous = qInstallMessageHandler(quiet_startup);
     QApplication app(qt_argc, argv);
     qInstallMessageHandler(previous);
+    mirutona::install_japanese_qt_translations(app);
 
     // The About window may outlive the main window; the main window says when both are gone.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -36,5 +58,7 @@ int main(int argc, char** argv)
     mirutona::Form1 form(platform);
     QObject::connect(&form, &mirutona::Form1::no_window_left, &app, &QApplication::quit);
     form.show();
+    // Loaded once the window is up, so that a failure's message box has it to stand on.
+    if (!command.file.empty()) QTimer::singleShot(0, &form, [&] { mirutona::load_named_file(form, command.file); });
     return app.exec();
 }

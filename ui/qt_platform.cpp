@@ -32,17 +32,44 @@ QString caption(Answer a)
 
 } // namespace
 
-QString dialog_filter(const QString& filter)
+QStringList dialog_filters(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& name = parts[i];
-        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << (name.contains(QLatin1Char('(')) ? name : name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        // "*.*" means every file, as on the platform the filters were written for,
+        // a file without a dot in its name too.
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'));
+        for (QString& p : patterns) {
+            if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+        }
+        // The dialog shows the name as it is and filters by the last parentheses,
+        // which it hides (HideNameFilterDetails).
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
-    return out.join(QStringLiteral(";;"));
+    return out;
 }
+
+std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters(dialog_filters(filter));
+    return dialog;
+}
+
+namespace {
+
+QString run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter)
+{
+    const auto dialog = make_file_dialog(parent, mode, filter);
+    if (dialog->exec() != QDialog::Accepted) return {};
+    return dialog->selectedFiles().value(0);
+}
+
+} // namespace
 
 void QtPlatform::message_box(QWidget* parent, const QString& text)
 {
@@ -74,12 +101,12 @@ Answer QtPlatform::question(QWidget* parent, const QString& text, const QList<An
 
 QString QtPlatform::open_file_name(QWidget* parent, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), dialog_filter(filter));
+    return run_file_dialog(parent, QFileDialog::AcceptOpen, filter);
 }
 
 QString QtPlatform::save_file_name(QWidget* parent, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), dialog_filter(filter));
+    return run_file_dialog(parent, QFileDialog::AcceptSave, filter);
 }
 
 bool QtPlatform::clipboard_has_text()

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <memory>
+
+#include <QFileDialog>
+#include <QStringList>
+
 #include "platform.h"
 
 namespace mirutona {
@@ -15,7 +20,11 @@ public:
     void set_clipboard_text(const QString& text) override;
 };
 
-// "Cソース(*.c)|*.c|その他(*.*)|*.*" in the file dialog's own form.
-QString dialog_filter(const QString& filter);
+// "Cソース(*.c)|*.c|その他(*.*)|*.*" as the file dialog's name filters.
+QStringList dialog_filters(const QString& filter);
+
+// Qt's own file dialog rather than the desktop's, so that it speaks Japanese
+// with the window, set up for the filters given.
+std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter);
 
 } // namespace mirutona

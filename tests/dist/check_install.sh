@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR under a prefix of its own and
+# checks what a desktop needs: both programs, the desktop entry, the icons,
+# the AppStream metainfo and the manual pages, each validated by its own tool.
+# usage: check_install.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+DESTDIR="$dest" cmake --install "$build" --prefix /opt/mirutona >/dev/null
+root="$dest/opt/mirutona"
+status=0
+fail() { echo "check_install: $*" >&2; status=1; }
+
+expected=(bin/mirutona bin/mirutona-check share/applications/mirutona.desktop
+  share/metainfo/example.mirutona.Mirutona.metainfo.xml share/icons/hicolor/scalable/apps/mirutona.svg
+  share/man/man1/mirutona.1.gz share/man/man1/mirutona-check.1.gz)
+for size in 16 22 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/mirutona.png"); done
+for f in "${expected[@]}"; do [ -f "$root/$f" ] || fail "not installed: $f"; done
+
+desktop-file-validate "$root/share/applications/mirutona.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/share/metainfo/example.mirutona.Mirutona.metainfo.xml" >/dev/null || fail "metainfo"
+for page in mirutona mirutona-check; do
+  warnings=$(zcat "$root/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z 2>&1 || true)
+  [ -z "$warnings" ] || fail "manual page $page: $warnings"
+  zcat "$root/share/man/man1/$page.1.gz" | grep -q "mirutona $version" || fail "manual page $page: version"
+done
+[ "$("$root/bin/mirutona-check" --version)" = "mirutona-check $version" ] || fail "mirutona-check --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/mirutona" --version)" = "mirutona $version" ] \
+  || fail "mirutona --version without a display"
+exit $status
