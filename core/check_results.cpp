@@ -32,6 +32,32 @@ std::string CheckResults::brace_info(int r) const
     return out;
 }
 
+std::string CheckResults::brace_info(int r, std::size_t max_bytes, bool* cut) const
+{
+    std::string out;
+    if (cut) *cut = false;
+    if (r < 1 || r > line_cnt_) return out;
+    for (int k = first_[r]; k < first_[r + 1]; ++k) {
+        if (out.size() >= max_bytes) {
+            if (cut) *cut = true;
+            break;
+        }
+        append_summary_piece(out, scan_.brace_list[k]);
+    }
+    return out;
+}
+
+int CheckResults::brace_count(int r) const { return r < 1 || r > line_cnt_ ? 0 : first_[r + 1] - first_[r]; }
+
+std::string CheckResults::brace_piece(int r, int k) const
+{
+    if (k < 0 || k >= brace_count(r)) return {};
+    std::string piece;
+    append_summary_piece(piece, scan_.brace_list[static_cast<std::size_t>(first_[r] + k)]);
+    piece.pop_back(); // the space
+    return piece;
+}
+
 int CheckResults::count(int r, char brace) const
 {
     if (r < 1 || r > line_cnt_) return 0;

@@ -20,6 +20,12 @@ public:
     // The line's braces in order, each as the brace, its partner's line (0 for
     // none) and a space, e.g. "{12 }3 "; empty for a line without braces.
     std::string brace_info(int r) const;
+    // The same, cut after about `max_bytes` (at a piece's end): a line of a
+    // million braces has a summary of megabytes. *cut tells whether it was.
+    std::string brace_info(int r, std::size_t max_bytes, bool* cut) const;
+    // The line's braces one by one, each as its summary piece without the space, e.g. "{12".
+    int brace_count(int r) const;
+    std::string brace_piece(int r, int k) const; // k from 0
     int open_cnt(int r) const { return count(r, '{'); }
     int close_cnt(int r) const { return count(r, '}'); }
     // Partner line of the k-th (1-based) opening or closing brace of line r; 0 if none.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 
+#include "designed_label.h"
 #include "twips.h"
 
 namespace mirutona {
@@ -16,9 +17,9 @@ AboutWindow::AboutWindow(QWidget* parent)
     setFixedSize(twips_x(this, 5730), twips_y(this, 1680));
 
     const auto label = [this](const char* name, const QString& text, int left, int top, int width, int height) {
-        return place(new QLabel(text, this), name, left, top, width, height);
+        return place(new DesignedLabel(text, this), name, left, top, width, height);
     };
-    QLabel* picIcon = label("picIcon", QString(), 240, 240, 480, 480);
+    QLabel* picIcon = place(new QLabel(this), "picIcon", 240, 240, 480, 480);
     picIcon->setPixmap(QPixmap(QStringLiteral(":/mirutona/icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picIcon->resize(32, 32);
     label("lblTitle", QStringLiteral("ミルトナv1.05"), 1080, 240, 1965, 240);

@@ -1,7 +1,7 @@
 #include "check_command.h"
 
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
+#include "report_box.h"
 #include <QProgressBar>
 
 #include "colours.h"

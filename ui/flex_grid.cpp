@@ -1,7 +1,12 @@
 #include "flex_grid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QToolTip>
+
+#include "grid_delegate.h"
 
 #include "twips.h"
 
@@ -30,9 +35,12 @@ FlexGrid::FlexGrid(const LineTable& table, const CheckResults& results, QWidget*
     corner_->setAlignment(Qt::AlignCenter);
     corner_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    setItemDelegate(new GridDelegate(this));
+    setAcceptDrops(false); // dropped files go to the window
+    viewport()->setAcceptDrops(false);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         setCurrentIndex(index);
-        emit DblClick();
+        pending_ = index;
     });
     connect(&model_, &GridModel::corner_changed, this, &FlexGrid::show_corner);
 }
@@ -54,6 +62,63 @@ int FlexGrid::col() const
 {
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.column() + 1 : 1;
+}
+
+void FlexGrid::go_to(int r, int c)
+{
+    const QModelIndex index = cell_index(r, c);
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void FlexGrid::bring_into_view(int r)
+{
+    const QModelIndex index = cell_index(r, 2);
+    if (index.isValid()) scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && currentIndex().isValid()
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        emit DblClick();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (!pending_.isValid()) return;
+    pending_ = QPersistentModelIndex();
+    emit DblClick();
+}
+
+bool FlexGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        QString tip;
+        if (index.isValid() && index.column() == 0) {
+            // A summary too long for its column, whole (up to what a tool tip can show).
+            const QString shown = index.data().toString();
+            if (fontMetrics().horizontalAdvance(shown) > columnWidth(0) - 6) {
+                bool cut = false;
+                tip = model_.summary_for_tip(index.row() + 1, &cut);
+                if (cut) tip += QStringLiteral("…");
+            }
+        } else if (index.isValid() && index.column() == 1) {
+            tip = bidi_tool_tip(index.data().toString());
+        }
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void FlexGrid::updateGeometries()

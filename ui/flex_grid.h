@@ -38,17 +38,28 @@ public:
     // The view's place of a grid cell, for tests and highlighting.
     QModelIndex cell_index(int r, int c) const { return model_.index(r - 1, c - 1); }
 
+    // Makes cell (r, c) current and brings it into view.
+    void go_to(int r, int c);
+    void bring_into_view(int r); // row r, if it is off screen
+
 signals:
-    void DblClick(); // read row() and col() for the cell
+    // A double-click on a cell, or Enter or F2 on the current one; read row()
+    // and col() for the cell. A double-click signals once the button is up,
+    // so that what it opens is not closed by the release.
+    void DblClick();
 
 protected:
     void updateGeometries() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void show_corner();
 
     GridModel model_;
     QLabel* corner_;
+    QPersistentModelIndex pending_; // double-clicked, waiting for the release
 };
 
 } // namespace mirutona

@@ -5,23 +5,23 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRegularExpressionValidator>
 
 #include "about_window.h"
 #include "check_command.h"
 #include "client_area.h"
+#include "designed_label.h"
 #include "flex_grid.h"
 #include "fonts.h"
 #include "form2.h"
 #include "highlight.h"
+#include "line_box.h"
 #include "line_edit.h"
 #include "load_commands.h"
 #include "native_path.h"
+#include "report_box.h"
 #include "twips.h"
 #include "ui_texts.h"
 #include "unsaved_corrections.h"
@@ -96,15 +96,15 @@ void Form1::build_menus()
     };
 
     QMenu* file_mn = menu("file_mn", QStringLiteral("ファイル"));
-    action(file_mn, "filerd", QStringLiteral("ファイルから読み込み"), [this] { filerd_click(*this); });
-    action(file_mn, "filewr", QStringLiteral("ファイルに保存"), [this] { filewr_click(*this); });
+    action(file_mn, "filerd", QStringLiteral("ファイルから読み込み"), [this] { filerd_click(*this); })->setShortcut(QKeySequence::Open);
+    action(file_mn, "filewr", QStringLiteral("ファイルに保存"), [this] { filewr_click(*this); })->setShortcut(QKeySequence::Save);
     action(file_mn, "csv_out", QStringLiteral("CSV出力"), [this] { csv_out_click(*this); });
 
     QMenu* clip_mn = menu("clip_mn", QStringLiteral("クリップボード"));
     action(clip_mn, "clip_rd", QStringLiteral("クリップボードから読み込み"), [this] { clip_rd_click(*this); });
     action(clip_mn, "clip_wr", QStringLiteral("クリップボードに貼り付け"), [this] { clip_wr_click(*this); });
 
-    action(menuBar(), "chk", QStringLiteral("チェック"), [this] { chk_click(*this); });
+    action(menuBar(), "chk", QStringLiteral("チェック"), [this] { chk_click(*this); })->setShortcut(Qt::Key_F5);
     action(menuBar(), "see_ver", QStringLiteral("バージョン情報"), [this] { see_ver_click(); });
 }
 
@@ -115,7 +115,7 @@ void Form1::build_controls()
     setCentralWidget(client);
     connect(client, &ClientArea::background_clicked, this, [this] { abandon_edit(*this); });
 
-    Label5 = new QLabel(str::line_count, client);
+    Label5 = new DesignedLabel(str::line_count, client);
     place(Label5, "Label5", 6120, 0, 1455, 255);
 
     MSFlexGrid1 = new FlexGrid(table, results, client);
@@ -124,25 +124,24 @@ void Form1::build_controls()
     MSFlexGrid1->verticalHeader()->setDefaultSectionSize(std::max(MSFlexGrid1->fontMetrics().height() + 2, twips_y(this, 240)));
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, &Form1::grid_dbl_click);
 
-    Label3 = new QLabel(QStringLiteral("ソース修正"), client);
+    Label3 = new DesignedLabel(QStringLiteral("ソース修正"), client);
     place(Label3, "Label3", 120, 5280, 975, 255);
     Label3->setFont(p_gothic_font(9.75));
 
-    Text1 = new QLineEdit(client);
+    Text1 = new LineBox(client);
     place(Text1, "Text1", 120, 5520, 735, 285);
     Text1->setEnabled(false);
     Text1->setFont(p_gothic_font(11.25));
 
-    Text4 = new QLineEdit(client);
+    Text4 = new LineBox(client);
     place(Text4, "Text4", 840, 5520, 6735, 270);
     Text4->setMaxLength(255);
     Text4->setFont(p_gothic_font(11.25));
     Text4->setToolTip(QStringLiteral("テキストボックス内でenterを押すことで修正を確定できます。"));
-    // A line holds no line break; pasting one would split the line on saving.
-    Text4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), Text4));
-    connect(Text4, &QLineEdit::returnPressed, this, [this] { text4_enter(*this); });
+    Text4->setAcceptDrops(false); // dropped files go to the window, never into the line
+    connect(Text4, &LineBox::returnPressed, this, [this] { text4_enter(*this); });
 
-    Label1 = new QLabel(QStringLiteral("チェック結果"), client);
+    Label1 = new DesignedLabel(QStringLiteral("チェック結果"), client);
     place(Label1, "Label1", 120, 6000, 1095, 255);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(p_gothic_font(9.75));
@@ -154,10 +153,12 @@ void Form1::build_controls()
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
-    Text3 = new QPlainTextEdit(client);
+    Text3 = new ReportBox(client);
     place(Text3, "Text3", 120, 6240, 7455, 735);
     Text3->setFont(gothic_font(11.25));
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text3->setAcceptDrops(false); // dropped files go to the window
+    connect(Text3, &ReportBox::line_chosen, this, [this](int r) { MSFlexGrid1->go_to(r, 2); });
 }
 
 void Form1::init_grid()
@@ -227,7 +228,7 @@ void Form1::dropEvent(QDropEvent* event)
 Form2& Form1::choice_window()
 {
     if (!form2_) {
-        form2_ = new Form2(this);
+        form2_ = new Form2(this, results);
         connect(form2_, &Form2::Combo1_Click, this, [this](const QString& entry) { combo1_click(*this, entry); });
     }
     return *form2_;

@@ -7,8 +7,6 @@
 #include "module1.h"
 
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 
 namespace mirutona {
@@ -16,7 +14,9 @@ namespace mirutona {
 class AboutWindow;
 class FlexGrid;
 class Form2;
+class LineBox;
 class Platform;
+class ReportBox;
 
 // The main window: it owns the loaded text and the last check's results,
 // holds the controls, and hands each command to its own unit.
@@ -35,11 +35,11 @@ public:
     QLabel* Label5;
     FlexGrid* MSFlexGrid1;
     QLabel* Label3;
-    QLineEdit* Text1;
-    QLineEdit* Text4;
+    LineBox* Text1;
+    LineBox* Text4;
     QLabel* Label1;
     QProgressBar* ProgressBar1;
-    QPlainTextEdit* Text3;
+    ReportBox* Text3;
 
     void init_grid();
     void show_line_cnt();

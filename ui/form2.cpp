@@ -2,23 +2,34 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
+
+#include "brace_choices.h"
+#include "designed_label.h"
 
 #include "twips.h"
 
 namespace mirutona {
 
-Form2::Form2(QWidget* parent)
+Form2::Form2(QWidget* parent, const CheckResults& results)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , choices_(new BraceChoices(results, this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("中かっこセレクト"));
     setFixedSize(twips_x(this, 2295), twips_y(this, 1095));
 
-    Label1 = place(new QLabel(QStringLiteral("チェックしたい中かっこを選んでください"), this), "Label1", 120, 120, 1935, 375);
+    Label1 = place(new DesignedLabel(QStringLiteral("チェックしたい中かっこを選んでください"), this), "Label1", 120, 120, 1935, 375);
     Label1->setWordWrap(true);
 
     Combo1 = place(new QComboBox(this), "Combo1", 360, 600, 1575, 300);
-    Combo1->setPlaceholderText(QStringLiteral("Combo1"));
+    Combo1->setPlaceholderText(QStringLiteral("Combo1")); // until the list is first filled
+    // A list of a million entries must not be measured item by item.
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* list = new QListView(Combo1);
+    list->setUniformItemSizes(true);
+    Combo1->setView(list);
+    Combo1->setModel(choices_);
 
     Label2 = place(new QLabel(QStringLiteral("Label2"), this), "Label2", 1560, 960, 495, 135);
     Label2->hide();

@@ -7,13 +7,18 @@ class QLabel;
 
 namespace mirutona {
 
+class BraceChoices;
+class CheckResults;
+
 // The brace choice window: lists the braces of one line; picking one
 // highlights its span. Hidden, not destroyed, between uses.
 class Form2 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Form2(QWidget* parent);
+    Form2(QWidget* parent, const CheckResults& results);
+
+    BraceChoices& choices() { return *choices_; } // Combo1's entries
 
     QLabel* Label1;
     QComboBox* Combo1;
@@ -21,6 +26,9 @@ public:
 
 signals:
     void Combo1_Click(const QString& entry);
+
+private:
+    BraceChoices* choices_;
 };
 
 } // namespace mirutona

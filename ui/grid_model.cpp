@@ -14,8 +14,8 @@ namespace {
 constexpr int summary_col = 1;
 constexpr int source_col = 2;
 
-// A cell shows no more of a line than fits on any screen; a line of a
-// megabyte would otherwise be laid out whole at every repaint.
+// A cell shows no more of a line (or of a summary) than fits on any screen; a
+// line of a megabyte would otherwise be laid out whole at every repaint.
 constexpr std::size_t shown_chars = 4096;
 
 } // namespace
@@ -79,6 +79,12 @@ QString GridModel::text(int r, int c) const
     default:
         return {};
     }
+}
+
+QString GridModel::summary_for_tip(int r, bool* cut) const
+{
+    if (!table_.chk_done || r < 1 || r > table_.line_cnt()) return {};
+    return to_qstring(results_.brace_info(r, shown_chars, cut));
 }
 
 void GridModel::set_header(int c, const QString& text)
@@ -147,6 +153,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             const std::string_view line = table_.src_line[static_cast<std::size_t>(r - 1)];
             if (line.size() > shown_chars) return to_qstring(line.substr(0, shown_chars));
         }
+        if (c == summary_col && r <= table_.line_cnt()) return table_.chk_done ? to_qstring(results_.brace_info(r, shown_chars, nullptr)) : QString();
         return text(r, c);
     }
     if (role == Qt::BackgroundRole && c == source_col) return QColor(back_[static_cast<std::size_t>(r)]);

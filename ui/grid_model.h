@@ -31,6 +31,7 @@ public:
     void clear();         // header texts empty, every colour white
 
     QString text(int r, int c) const;
+    QString summary_for_tip(int r, bool* cut) const; // row r's summary, up to what a tool tip can show
     void set_header(int c, const QString& text); // the text of cell (0, c)
     QRgb back_color(int r) const;
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "brace_choices.h"
 #include "colours.h"
 #include "flex_grid.h"
 #include "form1.h"
@@ -57,6 +58,7 @@ void summary_dbl_click(Form1& f, int r)
     // A brace without partner keeps the span remembered before.
     if (m.sel_from == 0 || m.sel_to == 0) return;
     f.MSFlexGrid1->cells().paint_span(m.sel_from, m.sel_to, pale_green); // nothing when sel_from is the larger
+    f.MSFlexGrid1->bring_into_view(m.sel_from == r ? m.sel_to : m.sel_from); // the far end
 }
 
 void show_choices(Form1& f, int r)
@@ -64,10 +66,9 @@ void show_choices(Form1& f, int r)
     Form2& form2 = f.choice_window();
     form2.show();
     form2.raise();
-    form2.Combo1->clear();
-    QStringList pieces = to_qstring(f.results.brace_info(r)).split(QLatin1Char(' '));
-    pieces.removeLast(); // the empty piece after the trailing space
-    form2.Combo1->addItems(pieces);
+    // The entries are the summary's pieces, made as the list shows them.
+    form2.choices().set_row(r);
+    form2.Combo1->setPlaceholderText(QString()); // the box shows nothing but its entries
     form2.Combo1->setCurrentIndex(-1);
     form2.activateWindow();
     form2.Combo1->setFocus();
@@ -85,6 +86,7 @@ void combo1_click(Form1& f, const QString& entry)
     m.sel_to = entry.mid(1).toInt();
     if (m.sel_from == 0 || m.sel_to == 0) return;
     paint_between(f, m.sel_from, m.sel_to, pale_green);
+    f.MSFlexGrid1->bring_into_view(m.sel_to); // the far end: the partner
 }
 
 } // namespace mirutona

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include <QLineEdit>
-
+#include "core/utf8.h"
 #include "flex_grid.h"
 #include "form1.h"
-#include "text_convert.h"
+#include "line_box.h"
 
 namespace mirutona {
 
@@ -25,11 +24,18 @@ void empty_boxes(Form1& f)
 
 void start_edit(Form1& f, int r)
 {
-    const QString line = f.MSFlexGrid1->text_matrix(r, 2);
+    if (r < 1 || r > f.table.line_cnt()) { // a row without a line shows an empty cell
+        f.Text1->setText(QString::number(r));
+        f.Text4->clear();
+        f.Text4->setFocus();
+        return;
+    }
+    // The line as the table holds it, whatever its length: no copy through the grid.
+    const std::string_view line = f.table.src_line[static_cast<std::size_t>(r - 1)];
     f.Text1->setText(QString::number(r));
     // A longer line is offered whole; only typing beyond it is limited.
-    f.Text4->setMaxLength(std::max(typed_limit, static_cast<int>(line.size())));
-    f.Text4->setText(line);
+    f.Text4->setMaxLength(std::max<int>(typed_limit, static_cast<int>(std::min<std::size_t>(count_chars(line), 1u << 30))));
+    f.Text4->set_utf8(std::string(line));
     f.Text4->setFocus();
 }
 
@@ -38,7 +44,7 @@ void text4_enter(Form1& f)
     const int t = f.Text1->text().isEmpty() ? f.MSFlexGrid1->row() : f.Text1->text().toInt();
     if (t < 1 || t > f.table.line_cnt()) return; // no line to write into
     // The grid shows the table's line: both change at once.
-    f.table.src_line.set(static_cast<std::size_t>(t - 1), to_utf8(f.Text4->text()));
+    f.table.src_line.set(static_cast<std::size_t>(t - 1), f.Text4->utf8());
     f.MSFlexGrid1->cells().lines_changed(t, t);
     f.set_corrected(true);
     empty_boxes(f);

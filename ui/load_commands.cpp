@@ -1,6 +1,6 @@
 #include "load_commands.h"
 
-#include <QPlainTextEdit>
+#include "report_box.h"
 
 #include "core/line_split.h"
 #include "core/source_load.h"

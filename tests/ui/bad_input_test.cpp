@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include <QLineEdit>
+#include "line_box.h"
 #include <QTest>
 #include <QUrl>
 

@@ -1,5 +1,5 @@
 #include <QLabel>
-#include <QPlainTextEdit>
+#include "report_box.h"
 #include <QProgressBar>
 
 #include <gtest/gtest.h>

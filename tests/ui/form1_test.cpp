@@ -1,9 +1,9 @@
 #include <QAction>
 #include <QLabel>
-#include <QLineEdit>
+#include "line_box.h"
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "report_box.h"
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>

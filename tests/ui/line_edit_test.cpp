@@ -1,6 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
+#include "line_box.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ TEST(LineEdit, LongLineIsOfferedWhole)
     const QString long_line = QString(300, QLatin1Char('x')) + QStringLiteral("{");
     w.load_clipboard(QStringLiteral("a\n") + long_line + QStringLiteral("\n"));
     w.double_click(2, 2);
-    QLineEdit* t4 = w.form().Text4;
+    LineBox* t4 = w.form().Text4;
     EXPECT_EQ(t4->text(), long_line);
     QTest::keyClick(t4, Qt::Key_End);
     QTest::keyClicks(t4, QStringLiteral("yy")); // nothing beyond the line's own length
@@ -97,7 +97,7 @@ TEST(LineEdit, LongLineIsOfferedWhole)
 TEST(LineEdit, EnterWithoutALineChangesNothing)
 {
     test::WindowDriver w;
-    QLineEdit* t4 = w.form().Text4;
+    LineBox* t4 = w.form().Text4;
     t4->setText(QStringLiteral("typed"));
     QTest::keyClick(t4, Qt::Key_Return); // nothing loaded
     EXPECT_EQ(t4->text(), QStringLiteral("typed"));
@@ -121,7 +121,7 @@ TEST(LineEdit, PastedLineBreakIsRefused)
     w.load_clipboard(QStringLiteral("a\n"));
     w.double_click(1, 2);
     QApplication::clipboard()->setText(QStringLiteral("b\nc"));
-    w.form().Text4->paste();
+    QTest::keyClick(w.form().Text4, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(w.form().Text4->text(), QStringLiteral("a"));
 }
 

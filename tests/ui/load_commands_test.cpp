@@ -1,5 +1,5 @@
 #include <QLabel>
-#include <QLineEdit>
+#include "line_box.h"
 #include <QUrl>
 
 #include <gtest/gtest.h>

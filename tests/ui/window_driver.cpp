@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include "line_box.h"
+#include "report_box.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,8 +58,10 @@ void WindowDriver::double_click(int row, int col)
     const QModelIndex index = g.cell_index(row, col);
     g.scrollTo(index);
     const QPoint at = g.visualRect(index).center();
+    // As a window system delivers it: press, release, the second press as a double-click, release.
     QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 QString WindowDriver::text3() const { return form_->Text3->toPlainText(); }

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include <QFile>
-#include <QLineEdit>
+#include "line_box.h"
 #include <QTest>
 #include <QUrl>
 

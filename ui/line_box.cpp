@@ -1,0 +1,515 @@
+#include "line_box.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "core/utf8.h"
+
+namespace mirutona {
+
+namespace {
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+QString from_utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A sample of what the box shows, to learn how far glyphs reach.
+const QString ink_sample = QStringLiteral("ボ漢字gqpjy(){}[]|;Á");
+
+bool word_char(const QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+} // namespace
+
+LineBox::LineBox(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setCursor(Qt::IBeamCursor);
+    setBackgroundRole(QPalette::Base);
+    blink_.setInterval(std::max(100, QApplication::cursorFlashTime() / 2));
+    connect(&blink_, &QTimer::timeout, this, [this] {
+        cursor_on_ = !cursor_on_;
+        update();
+    });
+}
+
+QString LineBox::text() const { return from_utf8(text_); }
+
+void LineBox::setText(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    set_utf8(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void LineBox::set_utf8(std::string text)
+{
+    text_ = std::move(text);
+    // Line breaks never enter the box: a line holds none.
+    text_.erase(std::remove_if(text_.begin(), text_.end(), [](char c) { return c == '\r' || c == '\n'; }), text_.end());
+    chars_ = count_chars(text_);
+    cursor_ = anchor_ = view_ = 0;
+    undo_.clear();
+    redo_.clear();
+    preedit_.clear();
+    move_to(text_.size(), false); // as a line edit leaves it: at the end
+}
+
+void LineBox::setMaxLength(int chars) { max_chars_ = std::max(0, chars); }
+
+QFont LineBox::display_font() const
+{
+    const int height = text_area().height();
+    const QString key = font().toString();
+    if (key != shown_font_for_ || height != shown_font_height_) {
+        // The designed font, made smaller half a point at a time while its ink is taller than the box.
+        QFont f = font();
+        while (f.pointSizeF() > 6 && QFontMetricsF(f).tightBoundingRect(ink_sample).height() > height) f.setPointSizeF(f.pointSizeF() - 0.5);
+        shown_font_ = f;
+        shown_font_for_ = key;
+        shown_font_height_ = height;
+    }
+    return shown_font_;
+}
+
+QRectF LineBox::ink_rect() const
+{
+    const QRect area = text_area();
+    const QRectF ink = QFontMetricsF(display_font()).tightBoundingRect(ink_sample);
+    const qreal baseline = area.top() + (area.height() - ink.height()) / 2 - ink.top();
+    return ink.translated(area.left(), baseline);
+}
+
+QSize LineBox::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(QLatin1Char('x')) * 17 + 8, fm.height() + 6};
+}
+
+QSize LineBox::minimumSizeHint() const { return {20, QFontMetrics(font()).height() / 2}; }
+
+QRect LineBox::text_area() const
+{
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    return rect().adjusted(frame + 2, frame, -(frame + 2), -frame);
+}
+
+std::size_t LineBox::next_char(std::size_t at) const
+{
+    if (at >= text_.size()) return text_.size();
+    ++at;
+    while (at < text_.size() && continuation(text_[at])) ++at;
+    return at;
+}
+
+std::size_t LineBox::prev_char(std::size_t at) const
+{
+    if (at == 0) return 0;
+    --at;
+    while (at > 0 && continuation(text_[at])) --at;
+    return at;
+}
+
+std::size_t LineBox::next_word(std::size_t at) const
+{
+    // Over the rest of this word, then over what stands between words.
+    const auto is_word = [&](std::size_t i) {
+        std::size_t len = 0;
+        const char32_t c = decode_char(text_, i, len);
+        return c < 0x10000 ? word_char(QChar(static_cast<char16_t>(c))) : true;
+    };
+    while (at < text_.size() && is_word(at)) at = next_char(at);
+    while (at < text_.size() && !is_word(at)) at = next_char(at);
+    return at;
+}
+
+std::size_t LineBox::prev_word(std::size_t at) const
+{
+    const auto is_word = [&](std::size_t i) {
+        std::size_t len = 0;
+        const char32_t c = decode_char(text_, i, len);
+        return c < 0x10000 ? word_char(QChar(static_cast<char16_t>(c))) : true;
+    };
+    while (at > 0 && !is_word(prev_char(at))) at = prev_char(at);
+    while (at > 0 && is_word(prev_char(at))) at = prev_char(at);
+    return at;
+}
+
+LineBox::Shown LineBox::shown(std::size_t max_width) const
+{
+    // Enough of the text from view_ on to fill the box, found by taking more until it does.
+    const QFontMetricsF fm(display_font());
+    std::size_t take = 256;
+    while (true) {
+        std::size_t end = std::min(text_.size(), view_ + take);
+        while (end < text_.size() && continuation(text_[end])) ++end;
+        Shown s{from_utf8(std::string_view(text_).substr(view_, end - view_)), end};
+        if (end == text_.size() || fm.horizontalAdvance(s.text) > static_cast<qreal>(max_width)) return s;
+        take *= 2;
+    }
+}
+
+int LineBox::x_of(std::size_t byte) const
+{
+    const QFontMetricsF fm(display_font());
+    if (byte >= view_) return qRound(fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(view_, byte - view_))));
+    return -qRound(fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(byte, view_ - byte))));
+}
+
+std::size_t LineBox::byte_at(int x) const
+{
+    const QFontMetricsF fm(display_font());
+    qreal left = 0;
+    for (std::size_t at = view_; at < text_.size();) {
+        const std::size_t next = next_char(at);
+        const qreal width = fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(at, next - at)));
+        if (x < left + width / 2) return at;
+        left += width;
+        if (left > width + text_area().width() * 2) return at; // far past the box
+        at = next;
+    }
+    return text_.size();
+}
+
+void LineBox::keep_cursor_shown()
+{
+    const QFontMetricsF fm(display_font());
+    const qreal width = text_area().width();
+    const auto width_of = [&](std::size_t from, std::size_t to) {
+        return fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(from, to - from)));
+    };
+    // Far from what is shown, or off its right edge: show the cursor three
+    // quarters of the way across, measuring back from it only as far as that.
+    const bool off_right = cursor_ > view_ && (cursor_ - view_ > 64 * static_cast<std::size_t>(width + 1)
+                                                || width_of(view_, cursor_) > width - 2);
+    if (cursor_ < view_ || off_right) {
+        const qreal keep = cursor_ < view_ ? width / 4 : width * 3 / 4;
+        std::size_t at = cursor_;
+        qreal w = 0;
+        while (at > 0) {
+            const std::size_t before = prev_char(at);
+            w += width_of(before, at);
+            if (w > keep) break;
+            at = before;
+        }
+        view_ = at;
+    }
+    // Room at the end is not wasted: the text's end stays at the right edge.
+    if (view_ > 0 && width_of(view_, text_.size()) < width - 2) {
+        qreal w = width_of(view_, text_.size());
+        while (view_ > 0) {
+            const std::size_t before = prev_char(view_);
+            w += width_of(before, view_);
+            if (w > width - 2) break;
+            view_ = before;
+        }
+    }
+}
+
+void LineBox::restart_blink()
+{
+    cursor_on_ = true;
+    if (hasFocus()) blink_.start();
+    update();
+}
+
+void LineBox::move_to(std::size_t at, bool select)
+{
+    cursor_ = std::min(at, text_.size());
+    if (!select) anchor_ = cursor_;
+    keep_cursor_shown();
+    restart_blink();
+}
+
+void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, bool undoable)
+{
+    const std::string removed = text_.substr(from, to - from);
+    chars_ = chars_ - count_chars(removed) + count_chars(with);
+    text_.replace(from, to - from, with);
+    if (undoable) {
+        undo_.push_back({from, removed, std::string(with)});
+        redo_.clear();
+    }
+    cursor_ = anchor_ = from + with.size();
+    view_ = std::min(view_, prev_char(cursor_));
+    keep_cursor_shown();
+    restart_blink();
+}
+
+void LineBox::insert_typed(const QString& typed)
+{
+    QString clean;
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return; // a line holds no line break
+        if (c.category() != QChar::Other_Control) clean += c;
+    }
+    // Within the limit, counting what the typing replaces as gone.
+    const std::size_t selected = count_chars(std::string_view(text_).substr(selection_start(), selection_end() - selection_start()));
+    const std::size_t room = max_chars_ > 0 ? static_cast<std::size_t>(max_chars_) - std::min<std::size_t>(max_chars_, chars_ - selected) : 0;
+    const QByteArray bytes = clean.toUtf8();
+    std::string_view insert(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (count_chars(insert) > room) {
+        std::size_t end = 0;
+        for (std::size_t n = 0; n < room; ++n) {
+            ++end;
+            while (end < insert.size() && continuation(insert[end])) ++end;
+        }
+        insert = insert.substr(0, end);
+    }
+    if (insert.empty() && !has_selection()) return;
+    replace(selection_start(), selection_end(), insert);
+}
+
+void LineBox::delete_selection()
+{
+    if (has_selection()) replace(selection_start(), selection_end(), {});
+}
+
+void LineBox::undo()
+{
+    if (undo_.empty()) return;
+    const Edit e = undo_.back();
+    undo_.pop_back();
+    replace(e.at, e.at + e.inserted.size(), e.removed, false);
+    redo_.push_back(e);
+}
+
+void LineBox::redo()
+{
+    if (redo_.empty()) return;
+    const Edit e = redo_.back();
+    redo_.pop_back();
+    replace(e.at, e.at + e.removed.size(), e.inserted, false);
+    undo_.push_back(e);
+}
+
+void LineBox::copy() const
+{
+    if (has_selection())
+        QApplication::clipboard()->setText(from_utf8(std::string_view(text_).substr(selection_start(), selection_end() - selection_start())));
+}
+
+void LineBox::cut()
+{
+    copy();
+    delete_selection();
+}
+
+void LineBox::paste() { insert_typed(QApplication::clipboard()->text()); }
+
+void LineBox::select_all()
+{
+    anchor_ = 0;
+    move_to(text_.size(), true);
+}
+
+void LineBox::keyPressEvent(QKeyEvent* e)
+{
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        emit returnPressed();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) copy();
+    else if (e->matches(QKeySequence::Cut)) cut();
+    else if (e->matches(QKeySequence::Paste)) paste();
+    else if (e->matches(QKeySequence::Undo)) undo();
+    else if (e->matches(QKeySequence::Redo)) redo();
+    else if (e->matches(QKeySequence::SelectAll)) select_all();
+    else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar))
+        move_to(has_selection() && !shift ? selection_end() : next_char(cursor_), shift);
+    else if (e->matches(QKeySequence::MoveToPreviousChar) || e->matches(QKeySequence::SelectPreviousChar))
+        move_to(has_selection() && !shift ? selection_start() : prev_char(cursor_), shift);
+    else if (e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord)) move_to(next_word(cursor_), shift);
+    else if (e->matches(QKeySequence::MoveToPreviousWord) || e->matches(QKeySequence::SelectPreviousWord)) move_to(prev_word(cursor_), shift);
+    else if (e->matches(QKeySequence::MoveToStartOfLine) || e->matches(QKeySequence::SelectStartOfLine)
+             || e->matches(QKeySequence::MoveToStartOfDocument) || e->matches(QKeySequence::SelectStartOfDocument))
+        move_to(0, shift);
+    else if (e->matches(QKeySequence::MoveToEndOfLine) || e->matches(QKeySequence::SelectEndOfLine)
+             || e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument))
+        move_to(text_.size(), shift);
+    else if (e->matches(QKeySequence::DeleteStartOfWord)) replace(has_selection() ? selection_start() : prev_word(cursor_), selection_end(), {});
+    else if (e->matches(QKeySequence::DeleteEndOfWord)) replace(selection_start(), has_selection() ? selection_end() : next_word(cursor_), {});
+    else if (e->key() == Qt::Key_Backspace) {
+        if (has_selection()) delete_selection();
+        else if (cursor_ > 0) replace(prev_char(cursor_), cursor_, {});
+    } else if (e->key() == Qt::Key_Delete) {
+        if (has_selection()) delete_selection();
+        else if (cursor_ < text_.size()) replace(cursor_, next_char(cursor_), {});
+    } else if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        insert_typed(e->text());
+    } else {
+        QWidget::keyPressEvent(e);
+    }
+}
+
+void LineBox::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    move_to(byte_at(e->position().toPoint().x() - text_area().left()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void LineBox::mouseMoveEvent(QMouseEvent* e)
+{
+    if (e->buttons() & Qt::LeftButton) move_to(byte_at(e->position().toPoint().x() - text_area().left()), true);
+}
+
+void LineBox::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return;
+    const std::size_t at = byte_at(e->position().toPoint().x() - text_area().left());
+    anchor_ = prev_word(next_char(at));
+    move_to(std::max(anchor_, next_word(anchor_) == at ? at : next_word(anchor_)), true);
+}
+
+void LineBox::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    restart_blink();
+}
+
+void LineBox::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    blink_.stop();
+    cursor_on_ = false;
+    update();
+}
+
+void LineBox::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    keep_cursor_shown();
+}
+
+void LineBox::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) insert_typed(e->commitString());
+    preedit_ = e->preeditString();
+    update();
+}
+
+QVariant LineBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Input methods see the text near the cursor, not a line of megabytes.
+    const std::size_t near_start = [&] {
+        std::size_t at = cursor_ > 256 ? cursor_ - 256 : 0;
+        while (at > 0 && continuation(text_[at])) --at;
+        return at;
+    }();
+    const std::size_t near_end = [&] {
+        std::size_t at = std::min(text_.size(), cursor_ + 256);
+        while (at < text_.size() && continuation(text_[at])) ++at;
+        return at;
+    }();
+    const auto position = [&](std::size_t byte) {
+        return static_cast<int>(from_utf8(std::string_view(text_).substr(near_start, std::clamp(byte, near_start, near_end) - near_start)).size());
+    };
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImCursorRectangle: {
+        const QRect area = text_area();
+        return QRect(area.left() + x_of(cursor_), area.top(), 1, area.height());
+    }
+    case Qt::ImFont:
+        return display_font();
+    case Qt::ImCursorPosition:
+        return position(cursor_);
+    case Qt::ImAnchorPosition:
+        return position(anchor_);
+    case Qt::ImSurroundingText:
+        return from_utf8(std::string_view(text_).substr(near_start, near_end - near_start));
+    case Qt::ImCurrentSelection:
+        return has_selection() && selection_end() - selection_start() < 65536
+                   ? from_utf8(std::string_view(text_).substr(selection_start(), selection_end() - selection_start()))
+                   : QString();
+    case Qt::ImMaximumTextLength:
+        return max_chars_;
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+void LineBox::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("元に戻す"), this, &LineBox::undo)->setEnabled(!undo_.empty());
+    menu.addAction(QStringLiteral("やり直す"), this, &LineBox::redo)->setEnabled(!redo_.empty());
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("切り取り"), this, &LineBox::cut)->setEnabled(has_selection());
+    menu.addAction(QStringLiteral("コピー"), this, &LineBox::copy)->setEnabled(has_selection());
+    menu.addAction(QStringLiteral("貼り付け"), this, &LineBox::paste);
+    menu.addAction(QStringLiteral("削除"), this, &LineBox::delete_selection)->setEnabled(has_selection());
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("すべて選択"), this, &LineBox::select_all)->setEnabled(!text_.empty());
+    menu.exec(e->globalPos());
+}
+
+void LineBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect();
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &p, this);
+
+    const QRect area = text_area();
+    p.setClipRect(area);
+    // Placed by the ink of the glyphs, not the font's line height, so that
+    // descenders show whole in a box of the designed height.
+    p.setFont(display_font());
+    const QRectF ink = QFontMetricsF(display_font()).tightBoundingRect(ink_sample);
+    const qreal baseline = area.top() + (area.height() - ink.height()) / 2 - ink.top();
+    const Shown s = shown(static_cast<std::size_t>(area.width()));
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+
+    // Before the cursor, the input method's text, then after it.
+    const qsizetype cut = from_utf8(std::string_view(text_).substr(view_, std::clamp(cursor_, view_, s.end) - view_)).size();
+    const QString before = s.text.left(cut);
+    const QString after = s.text.mid(cut);
+    const QFontMetricsF fm(display_font());
+    if (has_selection() && hasFocus()) {
+        const int x1 = std::max(-1, x_of(selection_start()));
+        const int x2 = std::min(area.width() + 1, x_of(selection_end()));
+        p.fillRect(QRect(area.left() + x1, area.top(), x2 - x1, area.height()), palette().color(group, QPalette::Highlight));
+    }
+    p.setPen(palette().color(group, QPalette::Text));
+    p.drawText(QPointF(area.left(), baseline), before);
+    qreal x = area.left() + fm.horizontalAdvance(before);
+    if (!preedit_.isEmpty()) {
+        QFont underlined = display_font();
+        underlined.setUnderline(true);
+        p.setFont(underlined);
+        p.drawText(QPointF(x, baseline), preedit_);
+        p.setFont(display_font());
+        x += fm.horizontalAdvance(preedit_);
+    }
+    const qreal cursor_x = x;
+    p.drawText(QPointF(x, baseline), after);
+    if (has_selection() && hasFocus() && preedit_.isEmpty()) {
+        // The selected characters again, in the highlight's text colour.
+        const int x1 = x_of(selection_start());
+        const int x2 = x_of(selection_end());
+        p.save();
+        p.setClipRect(QRect(area.left() + x1, area.top(), x2 - x1, area.height()).intersected(area));
+        p.setPen(palette().color(group, QPalette::HighlightedText));
+        p.drawText(QPointF(area.left(), baseline), s.text);
+        p.restore();
+    }
+    if (hasFocus() && cursor_on_) p.fillRect(QRectF(cursor_x, area.top() + 1, 1, area.height() - 2), palette().color(group, QPalette::Text));
+}
+
+} // namespace mirutona

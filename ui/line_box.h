@@ -1,0 +1,113 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QTimer>
+#include <QWidget>
+
+namespace mirutona {
+
+// A one-line text box for lines of any length: it keeps the text as UTF-8
+// and lays out only the part it shows, so that a line of tens of megabytes
+// opens, scrolls and takes a keystroke at once. It offers what the window
+// needs of a line edit: typing with input methods, moving and selecting by
+// character and word, cut, copy, paste, undo, a length limit in characters,
+// and Enter. Line breaks never enter it. Glyphs are placed by their ink, so
+// that a box of the designed height shows descenders whole.
+class LineBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LineBox(QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    std::string_view utf8() const { return text_; }
+    void set_utf8(std::string text); // a line as the table holds it, without conversion
+    void clear() { set_utf8({}); }
+
+    int maxLength() const { return max_chars_; } // typing stops there
+    void setMaxLength(int chars);
+
+    std::size_t cursor_bytes() const { return cursor_; }
+
+    // The font the text is shown in: the box's own, or smaller when its glyphs
+    // would not fit the box's height.
+    QFont display_font() const;
+    // Where glyphs from the top of kanji to the bottom of descenders are drawn.
+    QRectF ink_rect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void returnPressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Edit {
+        std::size_t at;
+        std::string removed;
+        std::string inserted;
+    };
+    struct Shown {
+        QString text;        // from view_ on, as much as the box can show
+        std::size_t end = 0; // the byte after the last one shown
+    };
+
+    QRect text_area() const;
+    Shown shown(std::size_t max_width) const;
+    int x_of(std::size_t byte) const;    // in text_area(), from view_
+    std::size_t byte_at(int x) const;    // the nearest character start
+    std::size_t next_char(std::size_t at) const;
+    std::size_t prev_char(std::size_t at) const;
+    std::size_t next_word(std::size_t at) const;
+    std::size_t prev_word(std::size_t at) const;
+    bool has_selection() const { return anchor_ != cursor_; }
+    std::size_t selection_start() const { return std::min(anchor_, cursor_); }
+    std::size_t selection_end() const { return std::max(anchor_, cursor_); }
+
+    void move_to(std::size_t at, bool select);
+    void replace(std::size_t from, std::size_t to, std::string_view with, bool undoable = true);
+    void insert_typed(const QString& typed); // at the cursor, within the limit, without line breaks
+    void delete_selection();
+    void undo();
+    void redo();
+    void copy() const;
+    void cut();
+    void paste();
+    void select_all();
+    void keep_cursor_shown();
+    void restart_blink();
+
+    std::string text_;
+    std::size_t chars_ = 0;  // characters in text_
+    std::size_t cursor_ = 0; // byte offsets, at character starts
+    std::size_t anchor_ = 0;
+    std::size_t view_ = 0;   // the first character shown
+    int max_chars_ = 32767;
+    QString preedit_;
+    std::vector<Edit> undo_;
+    std::vector<Edit> redo_;
+    QTimer blink_;
+    bool cursor_on_ = false;
+    mutable QFont shown_font_;
+    mutable QString shown_font_for_;
+    mutable int shown_font_height_ = -1;
+};
+
+} // namespace mirutona
