@@ -1,5 +1,7 @@
 #include "file_read.h"
 
+#include "big_buffer.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -75,6 +77,7 @@ Result<std::string, ReadError> read_regular_file(const std::string& path, std::s
     std::string bytes;
     try {
         // One byte more than the size, so that a file that grew is noticed.
+        reserve_big(bytes, f.size() + 1);
         bytes.resize(f.size() + 1);
         std::size_t used = 0;
         while (true) {

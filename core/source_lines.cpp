@@ -1,7 +1,9 @@
 #include "source_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "big_buffer.h"
 #include "line_split.h"
 
 namespace mirutona {
@@ -26,7 +28,21 @@ SourceLines::SourceLines(const std::vector<std::string>& lines)
 
 void SourceLines::set(std::size_t i, std::string_view line)
 {
-    spans_[i] = {text_.size(), line.size()};
+    // A line no longer than before is written over its old place; a longer one goes to the end.
+    Span& span = spans_[i];
+    if (line.size() <= span.length) {
+        std::memmove(text_.data() + span.offset, line.data(), line.size()); // line may be a part of this text
+        span.length = line.size();
+        return;
+    }
+    if (text_.size() + line.size() > text_.capacity()) {
+        const std::string own(line); // growing moves the text line may be a part of
+        reserve_big(text_, 2 * (text_.size() + own.size()));
+        span = {text_.size(), own.size()};
+        text_.append(own);
+        return;
+    }
+    span = {text_.size(), line.size()};
     text_.append(line);
 }
 

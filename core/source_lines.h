@@ -11,8 +11,9 @@ namespace mirutona {
 
 // The lines of a text, without their line breaks: the text is kept in one
 // buffer with where each line lies in it, so that a text of many lines costs
-// two allocations, not one per line. A replaced line goes to the end of the
-// buffer. Lines are numbered from 0 here; the window's line r is lines[r - 1].
+// two allocations, not one per line. A replaced line takes its old place when
+// it fits there, else goes to the end of the buffer. Lines are numbered from 0
+// here; the window's line r is lines[r - 1].
 class SourceLines {
 public:
     SourceLines() = default;

@@ -168,9 +168,20 @@ std::size_t utf8_char_start_before(std::string_view s, std::size_t at)
 
 std::size_t count_chars(std::string_view utf8)
 {
+    // Every byte but a continuation byte (10xxxxxx) starts a character.
     std::size_t n = 0;
-    for (const char c : utf8) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i top_two = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
+    for (; i + 16 <= utf8.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8.data() + i));
+        const auto cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top_two), continuation)));
+        n += 16 - static_cast<std::size_t>(__builtin_popcount(cont));
+    }
+#endif
+    for (; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) ++n;
     }
     return n;
 }

@@ -9,19 +9,6 @@ namespace {
 
 constexpr qreal smallest_points = 6;
 
-// How far glyphs reach above and below the baseline, for the characters this
-// program shows: Japanese, Latin letters with descenders, brackets.
-struct Ink {
-    qreal above;
-    qreal below;
-};
-
-Ink ink_of(const QFont& font)
-{
-    const QRectF r = QFontMetricsF(font).tightBoundingRect(QStringLiteral("ボ漢字gqpj(){}[]|;0Á"));
-    return {-r.top(), r.bottom()};
-}
-
 } // namespace
 
 DesignedLabel::DesignedLabel(const QString& text, QWidget* parent)
@@ -36,25 +23,34 @@ DesignedLabel::Fit DesignedLabel::fit(const QFont& wanted) const
     while (true) {
         Fit f;
         f.font = font;
-        const Ink ink = ink_of(font);
-        f.ascent = ink.above + 1;
-        f.line_height = ink.above + ink.below + 2;
         // The lines as the label would break them, at its width.
         QTextLayout layout(text(), font);
         QTextOption option;
         option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         layout.setTextOption(option);
         layout.beginLayout();
-        bool wide = false;
         while (true) {
             QTextLine line = layout.createLine();
             if (!line.isValid()) break;
             line.setLineWidth(area.width());
-            f.lines << text().mid(line.textStart(), line.textLength());
-            wide = wide || line.naturalTextWidth() > area.width();
+            f.lines << text().mid(line.textStart(), line.textLength()).trimmed();
         }
         layout.endLayout();
-        const bool fits = !wide && f.lines.size() * f.line_height <= area.height() + 0.01;
+        // Lines as close as their glyphs allow: what they really reach above and
+        // below the baseline, and a pixel between them.
+        const QFontMetricsF fm(font);
+        bool wide = false;
+        qreal above = 0;
+        qreal below = 0;
+        for (const QString& line : f.lines) {
+            const QRectF ink = fm.tightBoundingRect(line);
+            above = std::max(above, -ink.top());
+            below = std::max(below, ink.bottom());
+            wide = wide || ink.width() > area.width();
+        }
+        f.ascent = above;
+        f.line_height = above + below + 1;
+        const bool fits = !wide && f.lines.size() * f.line_height - 1 <= area.height() + 0.01;
         if (fits || font.pointSizeF() <= smallest_points) return f;
         font.setPointSizeF(font.pointSizeF() - 0.5);
     }
@@ -80,19 +76,20 @@ void DesignedLabel::paint_text(QPainter& painter, QPointF origin) const
     painter.save();
     painter.setFont(fitted_.font);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    const qreal block = fitted_.lines.size() * fitted_.line_height;
+    const qreal block = fitted_.lines.size() * fitted_.line_height - 1;
     const Qt::Alignment a = alignment();
     qreal top = area.top();
     if (a & Qt::AlignVCenter) top += (area.height() - block) / 2;
     else if (a & Qt::AlignBottom) top += area.height() - block;
     const QFontMetricsF fm(fitted_.font);
     for (const QString& line : fitted_.lines) {
-        const QString shown = line.trimmed();
-        const qreal width = fm.horizontalAdvance(shown);
-        qreal x = area.left();
-        if (a & Qt::AlignHCenter) x += (area.width() - width) / 2;
-        else if (a & Qt::AlignRight) x += area.width() - width;
-        painter.drawText(QPointF(x, top + fitted_.ascent), shown);
+        // Placed by its ink, so that a glyph reaching past its advance (a J, an
+        // italic end) stays inside too.
+        const QRectF ink = fm.tightBoundingRect(line);
+        qreal x = area.left() - std::min<qreal>(0, ink.left());
+        if (a & Qt::AlignHCenter) x = area.left() + (area.width() - ink.width()) / 2 - ink.left();
+        else if (a & Qt::AlignRight) x = area.right() + 1 - ink.right();
+        painter.drawText(QPointF(x, top + fitted_.ascent), line);
         top += fitted_.line_height;
     }
     painter.restore();

@@ -71,7 +71,7 @@ Form1::Form1(Platform& platform_, QWidget* parent)
 
     // The height cannot change; the width cannot go below its minimum.
     setFixedHeight(menuBar()->sizeHint().height() + twips_y(this, inner_height));
-    setMinimumWidth(tw(min_width));
+    keep_outer_minimum();
     resize(tw(inner_width), height());
     centre_on_screen(this);
 }
@@ -199,7 +199,27 @@ void Form1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     if (isMinimized()) return;
+    keep_outer_minimum();
     apply_resize_rule();
+}
+
+void Form1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    keep_outer_minimum(); // the window manager's frame is known by now
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    keep_outer_minimum();
+}
+
+void Form1::keep_outer_minimum()
+{
+    const int frame = frameGeometry().width() - geometry().width();
+    const int inner = std::max(1, tw(min_width) - frame);
+    if (minimumWidth() != inner) setMinimumWidth(inner);
 }
 
 void Form1::apply_resize_rule()

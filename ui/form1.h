@@ -60,6 +60,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -68,6 +70,7 @@ private:
     void build_controls();
     void build_menus();
     void apply_resize_rule();
+    void keep_outer_minimum(); // the window's outer width, frame included, snaps at its minimum
     void see_ver_click();
     void grid_dbl_click();
     void end_if_no_window();

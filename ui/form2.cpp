@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QProxyStyle>
 
 #include "brace_choices.h"
 #include "designed_label.h"
@@ -10,6 +11,23 @@
 #include "twips.h"
 
 namespace mirutona {
+
+namespace {
+
+// Combo1's list drops down below it, as on the platform the window was
+// designed for, instead of popping up over it: a pop-up is widened to its
+// widest entry, which means measuring every entry of a list of a million.
+class DropDownStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+} // namespace
 
 Form2::Form2(QWidget* parent, const CheckResults& results)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -26,6 +44,9 @@ Form2::Form2(QWidget* parent, const CheckResults& results)
     Combo1->setPlaceholderText(QStringLiteral("Combo1")); // until the list is first filled
     // A list of a million entries must not be measured item by item.
     Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* drop_down = new DropDownStyle();
+    drop_down->setParent(Combo1);
+    Combo1->setStyle(drop_down);
     auto* list = new QListView(Combo1);
     list->setUniformItemSizes(true);
     Combo1->setView(list);

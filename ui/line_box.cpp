@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "core/line_split.h"
 #include "core/utf8.h"
 
 namespace mirutona {
@@ -55,7 +56,8 @@ void LineBox::set_utf8(std::string text)
 {
     text_ = std::move(text);
     // Line breaks never enter the box: a line holds none.
-    text_.erase(std::remove_if(text_.begin(), text_.end(), [](char c) { return c == '\r' || c == '\n'; }), text_.end());
+    if (find_line_break(text_, 0) < text_.size())
+        text_.erase(std::remove_if(text_.begin(), text_.end(), [](char c) { return c == '\r' || c == '\n'; }), text_.end());
     chars_ = count_chars(text_);
     cursor_ = anchor_ = view_ = 0;
     undo_.clear();

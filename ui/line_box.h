@@ -29,6 +29,7 @@ public:
     void clear() { set_utf8({}); }
 
     int maxLength() const { return max_chars_; } // typing stops there
+    std::size_t char_count() const { return chars_; }
     void setMaxLength(int chars);
 
     std::size_t cursor_bytes() const { return cursor_; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/utf8.h"
+#include "core/big_buffer.h"
 #include "flex_grid.h"
 #include "form1.h"
 #include "line_box.h"
@@ -32,10 +32,13 @@ void start_edit(Form1& f, int r)
     }
     // The line as the table holds it, whatever its length: no copy through the grid.
     const std::string_view line = f.table.src_line[static_cast<std::size_t>(r - 1)];
+    std::string copy;
+    reserve_big(copy, line.size());
+    copy.assign(line);
     f.Text1->setText(QString::number(r));
+    f.Text4->set_utf8(std::move(copy));
     // A longer line is offered whole; only typing beyond it is limited.
-    f.Text4->setMaxLength(std::max<int>(typed_limit, static_cast<int>(std::min<std::size_t>(count_chars(line), 1u << 30))));
-    f.Text4->set_utf8(std::string(line));
+    f.Text4->setMaxLength(std::max<int>(typed_limit, static_cast<int>(std::min<std::size_t>(f.Text4->char_count(), 1u << 30))));
     f.Text4->setFocus();
 }
 

@@ -19,6 +19,10 @@ TEST(SourceLines, ReplacedLinesAndCopiesStayApart)
     EXPECT_EQ(lines.strings(), (std::vector<std::string>{"a", "bb", "", "ccc"}));
     EXPECT_FALSE(copy == lines);
 
+    copy.set(1, "short"); // written over its old place
+    copy.set(0, copy[3].substr(0, 8));
+    EXPECT_EQ(copy.strings(), (std::vector<std::string>{"replaced", "short", "", "replaced, and longer than the line was"}));
+
     SourceLines moved = std::move(copy);
     EXPECT_EQ(moved[3], "replaced, and longer than the line was");
     EXPECT_TRUE((SourceLines{"a", "bb", "", "ccc"}) == lines);

@@ -71,7 +71,7 @@ TEST(Form1, ResizeRuleKeepsHeightAndMinimumWidth)
     EXPECT_EQ(f.ProgressBar1->width(), f.width() - f.Label1->width());
 
     f.resize(10, 10);
-    EXPECT_EQ(f.width(), f.tw(4050));
+    EXPECT_EQ(f.frameGeometry().width(), f.tw(4050)); // the outer width, frame included
     EXPECT_EQ(f.height(), height);
 
     const QRect grid = f.MSFlexGrid1->geometry();

@@ -99,6 +99,8 @@ TEST(Highlight, SeveralBracesThroughTheChoiceWindow)
     EXPECT_EQ(combo->itemText(0), QStringLiteral("}3"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("{0"));
     EXPECT_TRUE(combo->view()->isVisible()); // its list is open at once
+    EXPECT_EQ(combo->placeholderText(), QString()); // the box shows its entries only, not "Combo1"
+    EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(form2->Label2->text(), QStringLiteral("10"));
     EXPECT_FALSE(form2->Label2->isVisible());
     EXPECT_EQ(green_rows(w), span(4, 9)); // nothing changes before a pick

@@ -41,15 +41,17 @@ void WindowDriver::load_clipboard(const QString& text)
     trigger("clip_rd");
 }
 
-void WindowDriver::drop(const QList<QUrl>& urls)
+void WindowDriver::drop(const QList<QUrl>& urls, QWidget* on)
 {
+    QWidget* target = on ? on : form_.get();
     QMimeData data;
     data.setUrls(urls);
-    const QPoint at = form_->rect().center();
+    data.setText(urls.isEmpty() ? QString() : urls.first().toString()); // as file managers offer it
+    const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form_.get(), &enter);
+    QApplication::sendEvent(target, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form_.get(), &drop);
+    QApplication::sendEvent(target, &drop);
 }
 
 void WindowDriver::double_click(int row, int col)

@@ -44,7 +44,7 @@ public:
     void trigger(const char* action);
     void load_file(const QString& path);     // through ファイルから読み込み
     void load_clipboard(const QString& text); // through クリップボードから読み込み
-    void drop(const QList<QUrl>& urls);
+    void drop(const QList<QUrl>& urls, QWidget* on = nullptr); // on the window, or on one of its controls
     void double_click(int row, int col);
 
     QString cell(int r, int c) const { return form_->MSFlexGrid1->text_matrix(r, c); }

@@ -1,0 +1,133 @@
+#include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolTip>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "colours.h"
+#include "line_box.h"
+#include "report_box.h"
+#include "support/temp_dir.h"
+#include "window_driver.h"
+
+namespace mirutona {
+namespace {
+
+QString numbered(int n, int problem_at = 0)
+{
+    QString text;
+    for (int i = 1; i <= n; ++i) text += i == problem_at ? QStringLiteral("{\n") : QStringLiteral("x\n");
+    return text;
+}
+
+bool row_shown(test::WindowDriver& w, int r)
+{
+    return w.grid().viewport()->rect().intersects(w.grid().visualRect(w.grid().cell_index(r, 2)));
+}
+
+// A file dropped on the edit boxes loads, as anywhere on the window; the
+// boxes never take the dropped data as text.
+TEST(Drop, OnTheEditBoxesLoadsTheFile)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("a.c"), "{\n");
+    for (const char* box : {"Text4", "Text3"}) {
+        test::WindowDriver w;
+        QWidget* target = w.form().findChild<QWidget*>(QString::fromLatin1(box));
+        ASSERT_NE(target, nullptr);
+        w.drop({QUrl::fromLocalFile(QString::fromStdString(dir.file("a.c")))}, target);
+        EXPECT_EQ(w.form().caption(), QStringLiteral("ミルトナ ") + QString::fromStdString(dir.file("a.c"))) << box;
+        EXPECT_EQ(w.form().Text4->text(), QString()) << box;
+    }
+}
+
+// A problem line keeps its deep pink when it is the current cell.
+TEST(Grid, CurrentCellKeepsItsColour)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("{\nx\n"));
+    w.trigger("chk");
+    w.grid().setFocus();
+    w.grid().setCurrentIndex(w.grid().cell_index(1, 2));
+    const QRect cell = w.grid().visualRect(w.grid().cell_index(1, 2));
+    const QImage shown = w.grid().viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(cell.right() - 8, cell.center().y()).rgb(), deep_pink);
+}
+
+TEST(Keyboard, ShortcutsBesideTheMenuItems)
+{
+    test::WindowDriver w;
+    const auto shortcut = [&](const char* name) { return w.form().findChild<QAction*>(QString::fromLatin1(name))->shortcut(); };
+    EXPECT_EQ(shortcut("filerd"), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(shortcut("filewr"), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(shortcut("chk"), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(w.form().findChild<QAction*>(QStringLiteral("filerd"))->text(), QStringLiteral("ファイルから読み込み"));
+}
+
+// Enter or F2 on a cell does what a double-click does.
+TEST(Keyboard, EnterAndF2ActOnTheCurrentCell)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("{\nx\n}\n"));
+    w.trigger("chk");
+    w.grid().setFocus();
+    w.grid().setCurrentIndex(w.grid().cell_index(1, 1));
+    QTest::keyClick(w.grid().viewport(), Qt::Key_Return);
+    EXPECT_EQ(w.colour(3), pale_green);
+    w.grid().setCurrentIndex(w.grid().cell_index(2, 2));
+    QTest::keyClick(w.grid().viewport(), Qt::Key_F2);
+    EXPECT_EQ(w.form().Text1->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.form().Text4->text(), QStringLiteral("x"));
+}
+
+// From a report line to its line: on a text of 30,000 lines with a problem
+// at line 29,990, a double-click (or Enter) on the report shows that row.
+TEST(Navigation, ReportLineGoesToItsRow)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("big.c"), numbered(30000, 29990).toStdString());
+    test::WindowDriver w;
+    w.load_file(QString::fromStdString(dir.file("big.c")));
+    w.trigger("chk");
+    ASSERT_FALSE(row_shown(w, 29990));
+    ReportBox& report = *w.form().Text3;
+    const QPoint first_line = report.cursorRect(QTextCursor(report.document()->firstBlock())).center() + QPoint(8, 0);
+    QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, first_line);
+    EXPECT_EQ(w.grid().row(), 29990);
+    EXPECT_TRUE(row_shown(w, 29990));
+
+    w.grid().scrollToTop();
+    report.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&report, Qt::Key_Return);
+    EXPECT_TRUE(row_shown(w, 29990));
+    EXPECT_EQ(w.text3(), QStringLiteral("29990行目の{が閉じられていません\n")); // Enter changes no text
+}
+
+TEST(Navigation, FarEndOfASpanIsBroughtIntoView)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("{\n") + numbered(5000) + QStringLiteral("}\n"));
+    w.trigger("chk");
+    w.double_click(1, 1);
+    EXPECT_EQ(w.colour(5002), pale_green);
+    EXPECT_TRUE(row_shown(w, 5002));
+}
+
+TEST(Navigation, LongSummaryShowsWholeInAToolTip)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QString(40, QLatin1Char('{')) + QStringLiteral("\n") + QString(40, QLatin1Char('}')) + QStringLiteral("\n"));
+    w.trigger("chk");
+    const QPoint at = w.grid().visualRect(w.grid().cell_index(1, 1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, w.grid().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.grid().viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), w.cell(1, 1));
+    EXPECT_EQ(QToolTip::text().count(QLatin1Char('{')), 40);
+}
+
+} // namespace
+} // namespace mirutona
