@@ -34,6 +34,15 @@ std::size_t find_bidi_control(const char* p, std::size_t from, std::size_t n, st
     const __m128i e2 = _mm_set1_epi8(static_cast<char>(0xE2));
     const __m128i d8 = _mm_set1_epi8(static_cast<char>(0xD8));
     for (; i + 16 <= n; i += 16) {
+        // ASCII, most of any source, sixty-four bytes at a time.
+        while (i + 64 <= n) {
+            const auto* q = reinterpret_cast<const __m128i*>(p + i);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+            if (_mm_movemask_epi8(any) != 0) break;
+            i += 64;
+        }
+        if (i + 16 > n) break;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, d8))));
         while (hits != 0) {

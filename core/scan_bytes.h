@@ -12,6 +12,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "bits.h"
 
@@ -69,8 +72,90 @@ inline bool interesting(char c)
     return c == '/' || c == '*' || c == '{' || c == '}' || (BreakLines && (c == '\n' || c == '\r'));
 }
 
-#ifdef __SSE2__
-inline unsigned bits_of(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+// The events of one block of bytes starting at p[i], as bit masks over it
+// (bit k for p[i + k]): "//", "/*" and "*/" starting there, braces, CRs, LFs.
+// A block without braces or CRs changes the state only through its last
+// marker and its last line break. Returns false on a stop.
+template <bool BreakLines, class Sink>
+__attribute__((always_inline)) inline bool scan_block(const char* p, std::size_t i, std::size_t avail, char before,
+                                                      ScanState& s, Sink& sink, unsigned line_comment,
+                                                      unsigned block_open, unsigned block_close, unsigned braces,
+                                                      unsigned crs, unsigned lfs)
+{
+    if (BreakLines && crs != 0) { // CRs: byte by byte
+        unsigned mask = line_comment | block_open | block_close | braces | crs | lfs;
+        while (mask != 0) {
+            const std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (!step<BreakLines>(p, avail, j, before, s, sink)) return false;
+        }
+        return true;
+    }
+    if (BreakLines && (lfs & 1u) && (i == 0 ? before : p[i - 1]) == '\r') lfs &= ~1u; // the LF of a CR LF
+    // Each brace sees the state its place in the block gives: the last line
+    // break before it, the last // after that break, the last /* or */ before
+    // it, each falling back to the state the block began with.
+    const unsigned markers = block_open | block_close;
+    for (unsigned left = braces; left != 0; left &= left - 1) {
+        const unsigned at = static_cast<unsigned>(__builtin_ctz(left));
+        const unsigned before_it = (1u << at) - 1;
+        const unsigned breaks = lfs & before_it;
+        const unsigned comments = line_comment & before_it;
+        bool line_ok = s.line_ok && comments == 0;
+        if (breaks != 0) line_ok = (comments >> bits::highest_bit(breaks)) == 0;
+        const unsigned blk = markers & before_it;
+        const bool blk_ok = blk != 0 ? ((block_close >> bits::highest_bit(blk)) & 1u) != 0 : s.blk_ok;
+        if (!line_ok || !blk_ok) continue;
+        const std::int64_t line = s.line + bits::popcount32(breaks);
+        if (p[i + at] == '{') {
+            sink.open(line, p + i + at);
+        } else if (!sink.close(line, p + i + at)) {
+            s.line = line;
+            return false;
+        }
+    }
+    if (markers != 0) s.blk_ok = (block_close >> bits::highest_bit(markers)) & 1u;
+    if (const unsigned ends = lfs | line_comment) s.line_ok = (lfs >> bits::highest_bit(ends)) & 1u;
+    s.line += bits::popcount32(lfs);
+    return true;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline unsigned bits_of(__m256i v) { return static_cast<unsigned>(_mm256_movemask_epi8(v)); }
+
+inline const bool has_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Thirty-two bytes at a time, each with the byte after it, so that the comment
+// markers are found whole. Scans p[i, ...) while a whole block and the byte
+// after it are there and sets i where it stopped; false on a stop.
+template <bool BreakLines, class Sink>
+__attribute__((target("avx2"))) bool scan_blocks_avx2(const char* p, std::size_t& i, std::size_t n, std::size_t avail,
+                                                       char before, ScanState& s, Sink& sink)
+{
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i star = _mm256_set1_epi8('*');
+    const __m256i lbrace = _mm256_set1_epi8('{');
+    const __m256i rbrace = _mm256_set1_epi8('}');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    for (; i + 32 <= n && i + 32 < avail; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+        const __m256i slash_here = _mm256_cmpeq_epi8(v, slash);
+        const __m256i slash_next = _mm256_cmpeq_epi8(next, slash);
+        if (!scan_block<BreakLines>(p, i, avail, before, s, sink, bits_of(_mm256_and_si256(slash_here, slash_next)),
+                                    bits_of(_mm256_and_si256(slash_here, _mm256_cmpeq_epi8(next, star))),
+                                    bits_of(_mm256_and_si256(_mm256_cmpeq_epi8(v, star), slash_next)),
+                                    bits_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, lbrace), _mm256_cmpeq_epi8(v, rbrace))),
+                                    BreakLines ? bits_of(_mm256_cmpeq_epi8(v, cr)) : 0u,
+                                    BreakLines ? bits_of(_mm256_cmpeq_epi8(v, lf)) : 0u))
+            return false;
+    }
+    return true;
+}
 #endif
 
 // Scans p[0, n); p[n, avail) is only looked at as what follows. With
@@ -80,65 +165,30 @@ template <bool BreakLines, class Sink>
 bool scan_bytes(const char* p, std::size_t n, std::size_t avail, char before, ScanState& s, Sink& sink)
 {
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (has_avx2 && n >= 64 && !scan_blocks_avx2<BreakLines>(p, i, n, avail, before, s, sink)) return false;
+#endif
 #ifdef __SSE2__
-    // Sixteen bytes at a time, each with the byte after it, so that the
-    // comment markers are found whole. A block without braces or CRs changes
-    // the state only through its last marker and its last line break.
+    // Sixteen bytes at a time, as above.
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i star = _mm_set1_epi8('*');
     const __m128i lbrace = _mm_set1_epi8('{');
     const __m128i rbrace = _mm_set1_epi8('}');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    const auto bits_of = [](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); };
     for (; i + 16 <= n && i + 16 < avail; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
         const __m128i slash_here = _mm_cmpeq_epi8(v, slash);
         const __m128i slash_next = _mm_cmpeq_epi8(next, slash);
-        const unsigned line_comment = bits_of(_mm_and_si128(slash_here, slash_next));             // "//"
-        const unsigned block_open = bits_of(_mm_and_si128(slash_here, _mm_cmpeq_epi8(next, star))); // "/*"
-        const unsigned block_close = bits_of(_mm_and_si128(_mm_cmpeq_epi8(v, star), slash_next));   // "*/"
-        const unsigned braces = bits_of(_mm_or_si128(_mm_cmpeq_epi8(v, lbrace), _mm_cmpeq_epi8(v, rbrace)));
-        unsigned lfs = 0;
-        if (BreakLines) {
-            if (bits_of(_mm_cmpeq_epi8(v, cr)) != 0) { // CRs: byte by byte
-                unsigned mask = line_comment | block_open | block_close | braces
-                                | bits_of(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-                while (mask != 0) {
-                    const std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(mask));
-                    mask &= mask - 1;
-                    if (!step<BreakLines>(p, avail, j, before, s, sink)) return false;
-                }
-                continue;
-            }
-            lfs = bits_of(_mm_cmpeq_epi8(v, lf));
-            if ((lfs & 1u) && (i == 0 ? before : p[i - 1]) == '\r') lfs &= ~1u; // the LF of a CR LF
-        }
-        if (braces == 0) {
-            if (const unsigned blk = block_open | block_close) s.blk_ok = (block_close >> bits::highest_bit(blk)) & 1u;
-            if (const unsigned ends = lfs | line_comment) s.line_ok = (lfs >> bits::highest_bit(ends)) & 1u;
-            s.line += bits::popcount16(lfs);
-            continue;
-        }
-        unsigned events = line_comment | block_open | block_close | braces | lfs;
-        while (events != 0) {
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(events));
-            const unsigned bit = 1u << at;
-            events &= events - 1;
-            if (lfs & bit) {
-                ++s.line;
-                s.line_ok = true;
-            } else if (line_comment & bit) {
-                s.line_ok = false;
-            } else if (block_open & bit) {
-                s.blk_ok = false;
-            } else if (block_close & bit) {
-                s.blk_ok = true;
-            } else if (s.line_ok && s.blk_ok) {
-                if (p[i + at] == '{') sink.open(s.line, p + i + at);
-                else if (!sink.close(s.line, p + i + at)) return false;
-            }
-        }
+        if (!scan_block<BreakLines>(p, i, avail, before, s, sink, bits_of(_mm_and_si128(slash_here, slash_next)),
+                                    bits_of(_mm_and_si128(slash_here, _mm_cmpeq_epi8(next, star))),
+                                    bits_of(_mm_and_si128(_mm_cmpeq_epi8(v, star), slash_next)),
+                                    bits_of(_mm_or_si128(_mm_cmpeq_epi8(v, lbrace), _mm_cmpeq_epi8(v, rbrace))),
+                                    BreakLines ? bits_of(_mm_cmpeq_epi8(v, cr)) : 0u,
+                                    BreakLines ? bits_of(_mm_cmpeq_epi8(v, lf)) : 0u))
+            return false;
     }
 #endif
     for (; i < n; ++i) {

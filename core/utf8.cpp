@@ -72,7 +72,14 @@ void Utf8Validator::feed(std::string_view s)
     const std::size_t n = s.size();
     while (i < n && state_.valid) {
 #ifdef __SSE2__
-        // Runs of ASCII are skipped sixteen bytes at a time.
+        // Runs of ASCII are skipped sixty-four bytes at a time, then sixteen.
+        while (i + 64 <= n) {
+            const auto* q = reinterpret_cast<const __m128i*>(s.data() + i);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+            if (_mm_movemask_epi8(any) != 0) break;
+            i += 64;
+        }
         if (i + 16 <= n) {
             const auto high = static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))));
