@@ -138,6 +138,35 @@ Result<SourceEncoding, ReadError> run_detecting(int fd, const ScanRules& rules, 
     return encoding;
 }
 
+// BalanceSink that also keeps where the open braces are, while they are few
+// (most files that do not balance leave a brace or two open): then a report
+// need not read the whole file again.
+struct PlacedBalanceSink : BalanceSink {
+    static constexpr std::size_t most_places = 1 << 16;
+    std::vector<BracePlace> places;
+    bool places_lost = false;
+    std::uint64_t at_offset = 0; // where the piece being scanned starts, in the file
+    const char* at_data = nullptr;
+
+    void open(std::int64_t line, const char* at)
+    {
+        BalanceSink::open(line, at);
+        if (places_lost) return;
+        if (places.size() == most_places) {
+            places_lost = true;
+            places = {};
+            return;
+        }
+        places.push_back({line, at_offset + static_cast<std::uint64_t>(at - at_data)});
+    }
+    bool close(std::int64_t line, const char* at)
+    {
+        const bool paired = BalanceSink::close(line, at);
+        if (paired && !places_lost) places.pop_back();
+        return paired;
+    }
+};
+
 // The first pass: balance, lines, bidi control characters.
 class SummaryPass {
 public:
@@ -150,6 +179,8 @@ public:
     void piece(const Piece& p)
     {
         if (p.scan == 0) return;
+        sink_.at_offset = p.offset;
+        sink_.at_data = p.data;
         if (!scanner_.stopped()) {
             if (!scanner_.feed(p.data, p.scan, p.avail, p.before)) {
                 stop_offset_ = p.offset + static_cast<std::uint64_t>(sink_.stop_at - p.data);
@@ -177,12 +208,13 @@ public:
         s.balance.open = std::move(sink_.open_braces);
         s.stop_offset = stop_offset_;
         s.bidi = bidi_;
+        if (!sink_.places_lost) s.open_places = std::move(sink_.places);
         return s;
     }
 
 private:
-    BalanceSink sink_;
-    RuleScanner<BalanceSink> scanner_;
+    PlacedBalanceSink sink_;
+    RuleScanner<PlacedBalanceSink> scanner_;
     bool look_for_bidi_;
     bool bidi_ = false;
     std::uint64_t stop_offset_ = 0;
@@ -191,10 +223,12 @@ private:
     bool any_ = false;
 };
 
-// The column of the character at `offset`, found from the start of its line (the line is not known).
-Result<TextPosition, ReadError> position_in_line(int fd, const SourceEncoding& encoding, std::uint64_t offset, std::size_t piece_size)
+// The columns of characters on one line (`offsets` ascending, all on the line
+// of the first), found from the start of that line; the line is not known.
+Result<std::vector<TextPosition>, ReadError> positions_in_line(int fd, const SourceEncoding& encoding,
+                                                                const std::vector<std::uint64_t>& offsets, std::size_t piece_size)
 {
-    std::uint64_t line_start = offset;
+    std::uint64_t line_start = offsets.front();
     std::vector<char> buffer(std::size_t{1} << 16);
     while (line_start > encoding.text_start) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), line_start - encoding.text_start));
@@ -211,15 +245,18 @@ Result<TextPosition, ReadError> position_in_line(int fd, const SourceEncoding& e
     }
     PieceReader reader(fd, line_start, cut_for(encoding), piece_size);
     PositionTracker tracker(encoding.format.encoding);
+    std::vector<TextPosition> out;
     Piece p;
-    while (true) {
+    while (out.size() < offsets.size()) {
         const auto got = reader.next(p);
         if (!got) return fail(got.error());
         if (!got.value()) return read_error(EIO); // the file shrank
         tracker.begin(p.data, p.scan);
-        if (offset < p.offset + p.scan) return tracker.at(p.data + (offset - p.offset));
+        while (out.size() < offsets.size() && offsets[out.size()] < p.offset + p.scan)
+            out.push_back(tracker.at(p.data + (offsets[out.size()] - p.offset)));
         tracker.end();
     }
+    return out;
 }
 
 // Puts a line's warning after its errors: errors go out at once, the warning
@@ -566,10 +603,29 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
                                         std::size_t piece_size)
 {
     if (summary.balance.balanced() && !summary.bidi) return true;
+    std::optional<TextPosition> stop;
     if (summary.balance.stop_line != 0) {
-        const auto at = position_in_line(fd, summary.encoding, summary.stop_offset, piece_size);
+        const auto at = positions_in_line(fd, summary.encoding, {summary.stop_offset}, piece_size);
         if (!at) return fail(at.error());
-        emit(Diagnostic{Diagnostic::Kind::unmatched_close, summary.balance.stop_line, at.value().column, at.value().character, '}', {}});
+        stop = at.value().front();
+        emit(Diagnostic{Diagnostic::Kind::unmatched_close, summary.balance.stop_line, stop->column, stop->character, '}', {}});
+    }
+    if (summary.open_places && !summary.bidi) {
+        // The first pass knows where every open brace is: only their lines are read again.
+        const std::vector<BracePlace>& places = *summary.open_places;
+        for (std::size_t i = 0; i < places.size();) {
+            std::size_t end = i;
+            std::vector<std::uint64_t> offsets;
+            while (end < places.size() && places[end].line == places[i].line) offsets.push_back(places[end++].offset);
+            const auto at = positions_in_line(fd, summary.encoding, offsets, piece_size);
+            if (!at) return fail(at.error());
+            for (std::size_t k = i; k < end; ++k) {
+                emit(Diagnostic{Diagnostic::Kind::unclosed, places[k].line, at.value()[k - i].column, at.value()[k - i].character, '{', {}});
+            }
+            i = end;
+        }
+        if (stop) emit(Diagnostic{Diagnostic::Kind::unclosed, summary.balance.stop_line, stop->column, stop->character, '}', {}});
+        return true;
     }
     ProblemOrder order(emit);
     auto pass = std::make_unique<ReportPass>(summary, order);

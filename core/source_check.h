@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "brace_scan.h"
 #include "file_read.h"
@@ -34,6 +36,11 @@ struct ScanRules {
     Language language = Language::c;
 };
 
+struct BracePlace {
+    std::int64_t line;
+    std::uint64_t offset; // in the file
+};
+
 // What one pass over a file finds: enough to say whether it balances, and
 // for a second pass to report where it does not.
 struct SourceSummary {
@@ -43,6 +50,8 @@ struct SourceSummary {
     TextBalance balance;
     std::uint64_t stop_offset = 0; // the '}' that stopped the scan, in the file
     bool bidi = false;             // some bidi control character is in the text
+    // Where the open braces are, when they were few enough to keep.
+    std::optional<std::vector<BracePlace>> open_places;
 };
 
 // Reads the file from its start (twice when it turns out to be code page 932).

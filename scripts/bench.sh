@@ -8,6 +8,7 @@ b=build/bench
 data=build/bench-data
 mkdir -p "$data"
 [ -f "$data/big.c" ] || "$b/mirutona-gen" bytes 100000000 "$data/big.c"
+[ -f "$data/open.c" ] || { cat "$data/big.c"; printf '{\n'; } > "$data/open.c"
 [ -f "$data/sjis.c" ] || "$b/mirutona-gen" sjis 100000000 "$data/sjis.c"
 [ -f "$data/binary.bin" ] || "$b/mirutona-gen" binary 50000000 "$data/binary.bin"
 [ -f "$data/braces.c" ] || "$b/mirutona-gen" braces 10000000 "$data/braces.c"
@@ -41,6 +42,7 @@ checker_row() {
     printf "| mirutona-check | %s | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", l, c, mb * 1000 / c, ck / 1024, w, c / w }'
 }
 checker_row "100 MB file" 100 "$data/big.c"
+checker_row "100 MB file, a { left open at its end" 100 "$data/open.c"
 checker_row "100 MB Shift_JIS" 100 "$data/sjis.c"
 checker_row "50 MB binary" 50 "$data/binary.bin"
 checker_row "10 M unclosed { on one line" 10 "$data/braces.c"

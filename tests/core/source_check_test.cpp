@@ -144,6 +144,29 @@ TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
     }
 }
 
+// More braces left open than the first pass keeps the places of: the second
+// pass finds them all the same, in order.
+TEST(SourceCheck, ManyOpenBracesAreReportedInOrder)
+{
+    test::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += "\t{ x {\n";
+    test::write_file(dir.file("a.c"), text);
+    auto file = RegularFile::open(dir.file("a.c"));
+    const auto summary = summarize_source(file.value().fd());
+    ASSERT_TRUE(summary.ok());
+    EXPECT_FALSE(summary.value().open_places.has_value());
+    std::int64_t n = 0;
+    bool in_order = true;
+    ASSERT_TRUE(report_problems(file.value().fd(), summary.value(), [&](const Diagnostic& d) {
+        const std::int64_t line = n / 2 + 1;
+        in_order = in_order && d.kind == Kind::unclosed && d.line == line && d.column == (n % 2 ? 13 : 9);
+        ++n;
+    }).ok());
+    EXPECT_EQ(n, 80000);
+    EXPECT_TRUE(in_order);
+}
+
 TEST(SourceCheck, EncodingIsTheWindowsChoice)
 {
     test::TempDir dir;
