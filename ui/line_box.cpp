@@ -121,28 +121,25 @@ std::size_t LineBox::prev_char(std::size_t at) const
     return at;
 }
 
+bool LineBox::word_at(std::size_t at) const
+{
+    std::size_t len = 0;
+    const char32_t c = decode_char(text_, at, len);
+    return c < 0x10000 ? word_char(QChar(static_cast<char16_t>(c))) : true;
+}
+
 std::size_t LineBox::next_word(std::size_t at) const
 {
     // Over the rest of this word, then over what stands between words.
-    const auto is_word = [&](std::size_t i) {
-        std::size_t len = 0;
-        const char32_t c = decode_char(text_, i, len);
-        return c < 0x10000 ? word_char(QChar(static_cast<char16_t>(c))) : true;
-    };
-    while (at < text_.size() && is_word(at)) at = next_char(at);
-    while (at < text_.size() && !is_word(at)) at = next_char(at);
+    while (at < text_.size() && word_at(at)) at = next_char(at);
+    while (at < text_.size() && !word_at(at)) at = next_char(at);
     return at;
 }
 
 std::size_t LineBox::prev_word(std::size_t at) const
 {
-    const auto is_word = [&](std::size_t i) {
-        std::size_t len = 0;
-        const char32_t c = decode_char(text_, i, len);
-        return c < 0x10000 ? word_char(QChar(static_cast<char16_t>(c))) : true;
-    };
-    while (at > 0 && !is_word(prev_char(at))) at = prev_char(at);
-    while (at > 0 && is_word(prev_char(at))) at = prev_char(at);
+    while (at > 0 && !word_at(prev_char(at))) at = prev_char(at);
+    while (at > 0 && word_at(prev_char(at))) at = prev_char(at);
     return at;
 }
 

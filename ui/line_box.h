@@ -76,6 +76,7 @@ private:
     std::size_t byte_at(int x) const;    // the nearest character start
     std::size_t next_char(std::size_t at) const;
     std::size_t prev_char(std::size_t at) const;
+    bool word_at(std::size_t at) const; // a letter, digit or '_' starts there
     std::size_t next_word(std::size_t at) const;
     std::size_t prev_word(std::size_t at) const;
     bool has_selection() const { return anchor_ != cursor_; }
