@@ -31,13 +31,8 @@ Cp932Codec::~Cp932Codec()
 LossyText Cp932Codec::decode(std::string_view bytes)
 {
     LossyText result;
-    decode_piece(bytes, true, result);
+    decode_cp932(bytes, true, result.text, &result.replaced);
     return result;
-}
-
-std::size_t Cp932Codec::decode_piece(std::string_view bytes, bool last, LossyText& result)
-{
-    return decode_cp932(bytes, last, result.text, &result.replaced);
 }
 
 std::optional<std::string> Cp932Codec::encode_raw(std::string_view utf8)

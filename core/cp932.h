@@ -21,11 +21,6 @@ public:
     // after it is read afresh, so a broken lead byte never hides a '{' or '}'.
     LossyText decode(std::string_view bytes);
 
-    // decode for a text that comes in pieces: appends the characters of
-    // `piece` to `out` and returns how many of its bytes were used. Unless
-    // `last`, a lead byte at the very end is left over for the next piece.
-    std::size_t decode_piece(std::string_view piece, bool last, LossyText& out);
-
     // The code page 932 bytes of well-formed UTF-8 text, or nothing when some
     // character has no code page 932 form that decodes back to that same character.
     std::optional<std::string> encode(std::string_view utf8);

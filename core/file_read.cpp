@@ -60,12 +60,6 @@ Result<std::size_t, ReadError> RegularFile::read(char* buffer, std::size_t n)
     }
 }
 
-Result<bool, ReadError> RegularFile::rewind()
-{
-    if (::lseek(fd_, 0, SEEK_SET) != 0) return error(ReadError::Code::cannot_read, errno);
-    return true;
-}
-
 Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes, FileIdentity* identity)
 {
     auto file = RegularFile::open(path);

@@ -37,7 +37,6 @@ public:
 
     // Reads up to n bytes; 0 at the end of the file.
     Result<std::size_t, ReadError> read(char* buffer, std::size_t n);
-    Result<bool, ReadError> rewind();
 
 private:
     explicit RegularFile(int fd) : fd_(fd) {}

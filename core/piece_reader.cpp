@@ -83,7 +83,7 @@ Result<bool, ReadError> PieceReader::next(Piece& piece)
         if (scan == 0) scan = at;
     }
     consumed_ = scan;
-    piece = Piece{buffer_.get(), scan, have_, offset_, before_, eof_};
+    piece = Piece{buffer_.get(), scan, have_, offset_, before_};
     return true;
 }
 

@@ -25,7 +25,6 @@ struct Piece {
     std::size_t avail = 0;
     std::uint64_t offset = 0; // where data[0] is in the file
     char before = '\0';       // the byte before data[0]; '\0' at the start
-    bool last = false;        // nothing follows data[0, avail)
 };
 
 // Reads a file in pieces from a given offset, by position, so that several

@@ -95,7 +95,7 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const S
             *bom = true;
             validator = nullptr;
             const std::size_t n = utf8_bom.size();
-            piece = Piece{piece.data + n, piece.scan - std::min(piece.scan, n), piece.avail - n, piece.offset + n, '\0', piece.last};
+            piece = Piece{piece.data + n, piece.scan - std::min(piece.scan, n), piece.avail - n, piece.offset + n, '\0'};
         }
         if (validator) {
             validator->feed(std::string_view(piece.data, piece.scan));

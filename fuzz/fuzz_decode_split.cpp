@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/cp932.h"
+#include "core/cp932_table.h"
 #include "core/decode.h"
 #include "core/line_split.h"
 #include "core/text_write.h"
@@ -29,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string carried;
     for (std::size_t at = 0; at < size; at += piece) {
         const std::string in = carried + bytes.substr(at, piece);
-        const std::size_t used = codec.decode_piece(in, false, pieces);
+        const std::size_t used = decode_cp932(in, false, pieces.text, &pieces.replaced);
         carried = in.substr(used);
     }
-    codec.decode_piece(carried, true, pieces);
+    decode_cp932(carried, true, pieces.text, &pieces.replaced);
     if (pieces.text != whole.text || pieces.replaced != whole.replaced) std::abort();
 
     const auto written = encode_for_file(lines, decoded.format);
