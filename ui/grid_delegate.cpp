@@ -48,6 +48,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     initStyleOption(&o, index);
     const bool marked = o.state & (QStyle::State_Selected | QStyle::State_HasFocus);
     o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    // The view has filled a selected cell with the selection colour already;
+    // the cell's own colour goes over it.
+    painter->fillRect(option.rect, o.backgroundBrush.style() != Qt::NoBrush ? o.backgroundBrush : option.palette.brush(QPalette::Base));
 
     const QList<ShownPiece> pieces = index.column() == source_column ? shown_pieces(o.text) : QList<ShownPiece>{};
     if (pieces.size() <= 1) {

@@ -45,17 +45,20 @@ TEST(Drop, OnTheEditBoxesLoadsTheFile)
     }
 }
 
-// A problem line keeps its deep pink when it is the current cell.
+// A cell keeps its colour when it is the current cell: a problem line its
+// deep pink, a summary its white.
 TEST(Grid, CurrentCellKeepsItsColour)
 {
     test::WindowDriver w;
     w.load_clipboard(QStringLiteral("{\nx\n"));
     w.trigger("chk");
     w.grid().setFocus();
-    w.grid().setCurrentIndex(w.grid().cell_index(1, 2));
-    const QRect cell = w.grid().visualRect(w.grid().cell_index(1, 2));
-    const QImage shown = w.grid().viewport()->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(cell.right() - 8, cell.center().y()).rgb(), deep_pink);
+    for (const auto& [c, colour] : {std::pair{2, deep_pink}, std::pair{1, white}}) {
+        w.grid().setCurrentIndex(w.grid().cell_index(1, c));
+        const QRect cell = w.grid().visualRect(w.grid().cell_index(1, c));
+        const QImage shown = w.grid().viewport()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(cell.right() - 8, cell.center().y()).rgb(), colour) << "column " << c;
+    }
 }
 
 TEST(Keyboard, ShortcutsBesideTheMenuItems)
