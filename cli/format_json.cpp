@@ -1,6 +1,7 @@
 // One JSON document: the tool, then every file with its encoding, line count,
 // balance and problems (line, display column, kind, severity, text), or the
 // reason it could not be read.
+#include "core/decimal.h"
 #include "core/version.h"
 #include "formatter.h"
 #include "json_text.h"
@@ -24,7 +25,7 @@ public:
         t.append("{\"path\":");
         append_json_string(t, path);
         t.append(",\"encoding\":\"").append(encoding_name(summary.encoding)).append("\",\"lines\":");
-        append_json_number(t, summary.lines);
+        append_decimal(t, summary.lines);
         t.append(",\"balanced\":").append(summary.balance.balanced() ? "true" : "false").append(",\"problems\":[");
         first_problem_ = true;
     }
@@ -35,9 +36,9 @@ public:
         t.append(first_problem_ ? "\n" : ",\n");
         first_problem_ = false;
         t.append("{\"line\":");
-        append_json_number(t, d.line);
+        append_decimal(t, d.line);
         t.append(",\"column\":");
-        append_json_number(t, d.column);
+        append_decimal(t, d.column);
         t.append(",\"kind\":\"").append(kind_name(d.kind)).append("\",\"severity\":\"");
         t.append(d.kind == Diagnostic::Kind::bidi_control ? "warning" : "error").append("\",\"text\":");
         append_json_string(t, diagnostic_text(d));

@@ -4,6 +4,7 @@
 // notifications of the invocation.
 #include <vector>
 
+#include "core/decimal.h"
 #include "core/version.h"
 #include "formatter.h"
 #include "json_text.h"
@@ -81,15 +82,15 @@ public:
         first_ = false;
         const auto index = static_cast<std::int64_t>(d.kind);
         t.append("{\"ruleId\":\"").append(kind_name(d.kind)).append("\",\"ruleIndex\":");
-        append_json_number(t, index);
+        append_decimal(t, index);
         t.append(",\"level\":\"").append(rules[index].level).append("\",\"message\":{\"text\":");
         append_json_string(t, diagnostic_text(d));
         t.append("},\"locations\":[");
         append_location(t, path);
         t.append(",\"region\":{\"startLine\":");
-        append_json_number(t, d.line);
+        append_decimal(t, d.line);
         t.append(",\"startColumn\":");
-        append_json_number(t, d.character);
+        append_decimal(t, d.character);
         t.append("}}}]}");
         out.flush_if_full();
     }

@@ -1,19 +1,12 @@
 // PATH:LINE:COLUMN: error: TEXT, the form gcc, Emacs, Vim's quickfix and CI
 // annotations read; PATH: and the balanced text for a balanced file.
-#include <charconv>
-
+#include "core/decimal.h"
 #include "core/report.h"
 #include "formatter.h"
 
 namespace mirutona {
 
 namespace {
-
-void append_number(std::string& out, std::int64_t n)
-{
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
 
 class TextFormatter : public Formatter {
 public:
@@ -30,9 +23,9 @@ public:
         std::string& t = out.text();
         t.append(path);
         t += ':';
-        append_number(t, d.line);
+        append_decimal(t, d.line);
         t += ':';
-        append_number(t, d.column);
+        append_decimal(t, d.column);
         t.append(d.kind == Diagnostic::Kind::bidi_control ? ": warning: " : ": error: ");
         t.append(diagnostic_text(d));
         t += '\n';

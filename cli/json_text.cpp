@@ -1,7 +1,5 @@
 #include "json_text.h"
 
-#include <charconv>
-
 #include "core/utf8.h"
 
 namespace mirutona {
@@ -39,12 +37,6 @@ void append_json_string(std::string& out, std::string_view s)
         }
     }
     out += '"';
-}
-
-void append_json_number(std::string& out, std::int64_t n)
-{
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 } // namespace mirutona

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,7 +7,5 @@ namespace mirutona {
 
 // Appends s as a JSON string, quotes included. Bytes that are not UTF-8 become U+FFFD.
 void append_json_string(std::string& out, std::string_view s);
-
-void append_json_number(std::string& out, std::int64_t n);
 
 } // namespace mirutona

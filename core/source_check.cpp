@@ -1,7 +1,6 @@
 #include "source_check.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "brace_sinks.h"
 #include "chunked_array.h"
 #include "cp932_table.h"
+#include "decimal.h"
 #include "line_split.h"
 #include "piece_reader.h"
 #include "position_tracker.h"
@@ -44,12 +44,6 @@ void append_quoted(std::string& out, std::string_view text)
         if (quote < text.size()) out += "\"\"";
         at = quote + 1;
     }
-}
-
-void append_number(std::string& out, std::int64_t n)
-{
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 Failure<ReadError> read_error(int err) { return fail(ReadError{ReadError::Code::cannot_read, err}); }
@@ -511,7 +505,7 @@ public:
         while (!error_) {
             // Only the text knows whether a further line exists.
             const std::size_t mark = out_.text().size();
-            append_number(out_.text(), written_ + 1);
+            append_decimal(out_.text(), written_ + 1);
             out_.text() += ",\"\",\"";
             const auto copied = lines_.copy_line(out_);
             if (!copied) return fail(copied.error());
@@ -539,14 +533,14 @@ private:
         while (record_ != line && !error_) {
             if (record_ > 0) end_record();
             record_ = written_ + 1;
-            append_number(out_.text(), record_);
+            append_decimal(out_.text(), record_);
             out_.text() += ",\"";
         }
         if (error_ || ordinal_ >= partners_.partners().size()) return;
         const std::int64_t partner = partners_.partners()[ordinal_++];
         std::string& t = out_.text();
         t += brace;
-        append_number(t, partner < 0 ? 0 : partner);
+        append_decimal(t, partner < 0 ? 0 : partner);
         t += ' ';
         out_.flush_if_full();
     }

@@ -71,26 +71,26 @@ QFont DesignedLabel::fitted_font() const { return fitted().font; }
 
 void DesignedLabel::paint_text(QPainter& painter, QPointF origin) const
 {
-    const Fit& fitted_ = fitted();
+    const Fit& shown = fitted();
     const QRectF area = QRectF(contentsRect()).translated(origin);
     painter.save();
-    painter.setFont(fitted_.font);
+    painter.setFont(shown.font);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    const qreal block = fitted_.lines.size() * fitted_.line_height - 1;
+    const qreal block = shown.lines.size() * shown.line_height - 1;
     const Qt::Alignment a = alignment();
     qreal top = area.top();
     if (a & Qt::AlignVCenter) top += (area.height() - block) / 2;
     else if (a & Qt::AlignBottom) top += area.height() - block;
-    const QFontMetricsF fm(fitted_.font);
-    for (const QString& line : fitted_.lines) {
+    const QFontMetricsF fm(shown.font);
+    for (const QString& line : shown.lines) {
         // Placed by its ink, so that a glyph reaching past its advance (a J, an
         // italic end) stays inside too.
         const QRectF ink = fm.tightBoundingRect(line);
         qreal x = area.left() - std::min<qreal>(0, ink.left());
         if (a & Qt::AlignHCenter) x = area.left() + (area.width() - ink.width()) / 2 - ink.left();
         else if (a & Qt::AlignRight) x = area.right() + 1 - ink.right();
-        painter.drawText(QPointF(x, top + fitted_.ascent), line);
-        top += fitted_.line_height;
+        painter.drawText(QPointF(x, top + shown.ascent), line);
+        top += shown.line_height;
     }
     painter.restore();
 }

@@ -252,8 +252,8 @@ void LineBox::insert_typed(const QString& typed)
         if (c.category() != QChar::Other_Control) clean += c;
     }
     // Within the limit, counting what the typing replaces as gone.
-    const std::size_t selected = count_chars(std::string_view(text_).substr(selection_start(), selection_end() - selection_start()));
-    const std::size_t room = max_chars_ > 0 ? static_cast<std::size_t>(max_chars_) - std::min<std::size_t>(max_chars_, chars_ - selected) : 0;
+    const std::size_t replaced = count_chars(selected());
+    const std::size_t room = max_chars_ > 0 ? static_cast<std::size_t>(max_chars_) - std::min<std::size_t>(max_chars_, chars_ - replaced) : 0;
     const QByteArray bytes = clean.toUtf8();
     std::string_view insert(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (count_chars(insert) > room) {
@@ -294,7 +294,7 @@ void LineBox::redo()
 void LineBox::copy() const
 {
     if (has_selection())
-        QApplication::clipboard()->setText(from_utf8(std::string_view(text_).substr(selection_start(), selection_end() - selection_start())));
+        QApplication::clipboard()->setText(from_utf8(selected()));
 }
 
 void LineBox::cut()
@@ -430,7 +430,7 @@ QVariant LineBox::inputMethodQuery(Qt::InputMethodQuery query) const
         return from_utf8(std::string_view(text_).substr(near_start, near_end - near_start));
     case Qt::ImCurrentSelection:
         return has_selection() && selection_end() - selection_start() < 65536
-                   ? from_utf8(std::string_view(text_).substr(selection_start(), selection_end() - selection_start()))
+                   ? from_utf8(selected())
                    : QString();
     case Qt::ImMaximumTextLength:
         return max_chars_;

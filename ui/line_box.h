@@ -82,6 +82,7 @@ private:
     bool has_selection() const { return anchor_ != cursor_; }
     std::size_t selection_start() const { return std::min(anchor_, cursor_); }
     std::size_t selection_end() const { return std::max(anchor_, cursor_); }
+    std::string_view selected() const { return std::string_view(text_).substr(selection_start(), selection_end() - selection_start()); }
 
     void move_to(std::size_t at, bool select);
     void replace(std::size_t from, std::size_t to, std::string_view with, bool undoable = true);

@@ -5,13 +5,13 @@
 #include <functional>
 #include <map>
 
-#include "line_box.h"
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "core/limits.h"
+#include "line_box.h"
 #include "support/file_state.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"

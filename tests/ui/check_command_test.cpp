@@ -1,11 +1,11 @@
 #include <QLabel>
-#include "report_box.h"
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
 
 #include "colours.h"
 #include "core/limits.h"
+#include "report_box.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"
 

@@ -1,9 +1,7 @@
 #include <QAction>
 #include <QLabel>
-#include "line_box.h"
 #include <QMenu>
 #include <QMenuBar>
-#include "report_box.h"
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "about_window.h"
+#include "line_box.h"
+#include "report_box.h"
 #include "twips.h"
 #include "window_driver.h"
 

@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QClipboard>
-#include "line_box.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "colours.h"
+#include "line_box.h"
 #include "window_driver.h"
 
 namespace mirutona {

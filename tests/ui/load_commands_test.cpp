@@ -1,10 +1,10 @@
 #include <QLabel>
-#include "line_box.h"
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "core/limits.h"
+#include "line_box.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"
 

@@ -4,11 +4,12 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QLabel>
-#include "line_box.h"
-#include "report_box.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "line_box.h"
+#include "report_box.h"
 
 namespace mirutona::test {
 

@@ -4,12 +4,12 @@
 #include <functional>
 
 #include <QFile>
-#include "line_box.h"
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "line_box.h"
 #include "support/file_state.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"
