@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,7 @@
 
 #include "file_identity.h"
 #include "result.h"
+#include "unique_fd.h"
 
 namespace mirutona {
 
@@ -15,12 +18,16 @@ struct WriteError {
     enum class Code {
         cannot_open,  // no such folder, no permission, a symlink loop, ...
         not_regular,  // a folder, FIFO, device, socket or dangling symlink: never opened for writing
-        cannot_write, // nothing was changed, or the old bytes were put back
+        not_writable, // the file may not be written: its mode, an immutable flag, a read-only file system
+        changed,      // the file, its name or its properties changed since it was opened: nothing was written
+        cannot_write, // nothing was changed
+        restored,     // writing failed and the old bytes were put back
         not_restored, // writing failed and putting the old bytes back failed too: they are in `copy`
     };
     Code code;
     int sys_errno = 0;
-    std::string copy; // not_restored: where the old bytes are kept
+    std::string copy;      // not_restored: where the old bytes are kept
+    FileIdentity identity; // restored: the file as it is now
 };
 
 // How the new bytes took the file's place.
@@ -33,12 +40,26 @@ enum class WriteMethod {
 struct Written {
     WriteMethod method;
     FileIdentity identity; // of the file as it is now
+    // In place: what writing took from the file and could not be put back:
+    // "set-user-id", "set-group-id", or an extended attribute's name.
+    std::vector<std::string> not_kept;
 };
 
-// For tests: makes a step fail as a full disk would.
+// The steps of a write, for tests that fail or stop one.
+enum class WriteStep {
+    temp_written,   // rename: the new file is whole and has the old one's properties
+    renamed,        // rename: it has taken the file's name
+    copy_written,   // in place: the copy of the old bytes is whole, under its temporary name
+    copy_kept,      // in place: the copy has its kept name
+    space_reserved, // in place: the file has room for the new bytes
+    half_written,   // in place: the first half of the new bytes is written
+    new_written,    // in place: all of the new bytes are written and synced
+    restoring,      // in place: about to put the old bytes back
+};
+
 struct WriteFaults {
-    bool new_bytes = false; // writing the new bytes in place
-    bool restore = false;   // putting the old bytes back
+    // Called at each step; an errno returned fails that step as the system would.
+    std::function<int(WriteStep)> at;
 };
 
 // A file about to be written, opened by what its path leads to now, so that
@@ -47,41 +68,51 @@ struct WriteFaults {
 // attributes (ACLs among them) and a symlink leading to it. It replaces the
 // file by rename only when the new file can be given all of that; otherwise it
 // copies the old bytes aside, rewrites the file in place, and puts the old
-// bytes back if writing fails.
+// bytes back if writing fails. Whatever decided between the two, and the
+// file the path led to, is checked again just before writing; if anything
+// changed, nothing is written and the answer is `changed`.
 class WriteTarget {
 public:
     // Follows symlinks. A missing file is allowed only when `may_create`;
-    // anything but a regular file is refused before it is opened for writing.
+    // anything but a regular file is refused before it is opened for writing,
+    // and a file this process may not write is refused as not_writable.
     static Result<WriteTarget, WriteError> open(const std::string& path, bool may_create);
 
-    WriteTarget(WriteTarget&& other) noexcept;
+    WriteTarget(WriteTarget&& other) noexcept = default;
     WriteTarget& operator=(WriteTarget&&) = delete;
     WriteTarget(const WriteTarget&) = delete;
-    ~WriteTarget();
+    ~WriteTarget() = default;
 
-    bool exists() const { return fd_ >= 0; }
+    bool exists() const { return fd_.valid(); }
     FileIdentity identity() const { return identity_of(st_); } // meaningful only if it exists
 
     // `copy_dirs`: where the copy of the old bytes may go when the file's own
-    // folder takes no new file, in order of preference. No copy is left after
-    // a success or a clean failure.
+    // folder takes none, in order of preference. Each copy is made whole and
+    // synced before the file is touched, under a name that says whose it is
+    // (see kept_name.h); no copy is left after a success or a clean failure.
     Result<Written, WriteError> write(std::string_view bytes, const std::vector<std::string>& copy_dirs,
                                       const WriteFaults& faults = {});
 
 private:
+    enum class Renamed { done, declined, changed };
+
     WriteTarget() = default;
+    bool unchanged_since_open() const;
+    int fault(WriteStep step, const WriteFaults& faults) const;
     Result<Written, WriteError> create(std::string_view bytes);
-    bool try_rename(std::string_view bytes, Written& done);
+    Renamed try_rename(std::string_view bytes, const WriteFaults& faults, Written& done);
     Result<Written, WriteError> write_in_place(std::string_view bytes, const std::vector<std::string>& copy_dirs,
                                                const WriteFaults& faults);
 
-    std::string dir_;    // the folder's path as given ("." for a bare name)
-    std::string name_;   // the last component
-    int dir_fd_ = -1;
-    int fd_ = -1;        // the file itself, when it exists
-    bool fd_writable_ = false;
-    bool is_link_ = false; // the name is a symlink to the file
-    struct stat st_ {};
+    std::string dir_;  // the folder's path as given ("." for a bare name)
+    std::string name_; // the last component
+    UniqueFd dir_fd_;
+    bool dir_syncable_ = false; // opened for reading, so its entries can be synced
+    struct stat dir_st_ {};
+    UniqueFd fd_;                // the file itself, when it exists
+    bool fd_writable_ = false;   // false only for a running program's file, which a rename may still replace
+    bool is_link_ = false;       // the name is a symlink to the file
+    struct stat st_ {};          // the file as opened
 };
 
 } // namespace mirutona

@@ -2,6 +2,7 @@
 
 #include "report_box.h"
 
+#include "core/left_copies.h"
 #include "core/line_split.h"
 #include "core/source_load.h"
 #include "flex_grid.h"
@@ -12,6 +13,7 @@
 #include "text_convert.h"
 #include "ui_texts.h"
 #include "unsaved_corrections.h"
+#include "write_commands.h"
 
 namespace mirutona {
 
@@ -38,8 +40,22 @@ void show_text(Form1& f, LoadedText text, std::string src_path, const QString& c
     f.set_caption(caption);
 }
 
+// A save of this file that was stopped half-way (a crash, a kill) may have
+// left the only whole copy of its old bytes: offer to put them back first.
+void offer_left_copies(Form1& f, const std::string& path)
+{
+    const std::vector<std::string> dirs = copy_dirs();
+    for (const std::string& copy : find_left_copies(path, dirs)) {
+        const QString question = str::left_copy.arg(display_path(copy));
+        if (f.platform.question(&f, question, {Answer::yes, Answer::no}, Answer::no) != Answer::yes) continue;
+        if (!restore_left_copy(path, copy, dirs)) f.platform.message_box(&f, str::left_copy_not_restored + display_path(copy));
+        return;
+    }
+}
+
 void load_file(Form1& f, const std::string& path, const QString& caption_prefix)
 {
+    offer_left_copies(f, path);
     auto loaded = load_source_file(path);
     if (!loaded) {
         f.platform.message_box(&f, str::load_aborted);

@@ -8,6 +8,7 @@
 #include "core/version.h"
 #include "form1.h"
 #include "load_commands.h"
+#include "process_setup.h"
 #include "qt_platform.h"
 #include "translations.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
         break;
     }
 
+    mirutona::set_up_window_process();
     // Qt gets only the program name: the command line is ours.
     int qt_argc = argc > 0 ? 1 : 0;
     const QtMessageHandler previous = qInstallMessageHandler(quiet_startup);

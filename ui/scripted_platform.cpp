@@ -7,6 +7,7 @@ void ScriptedPlatform::message_box(QWidget*, const QString& text) { messages << 
 Answer ScriptedPlatform::question(QWidget*, const QString& text, const QList<Answer>& buttons, Answer default_answer)
 {
     questions << text;
+    if (while_asking) while_asking(text);
     if (answers.empty()) return default_answer;
     const Answer answer = answers.front();
     answers.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include <QStringList>
 
@@ -23,6 +24,7 @@ public:
     QStringList messages;              // every message box shown, in order
     QStringList questions;             // every question box shown, in order
     std::deque<Answer> answers;        // next answers of question boxes; none left means the default
+    std::function<void(const QString&)> while_asking; // what happens elsewhere while a question is open
     std::deque<QString> dialog_answers; // next answers of file dialogs; none left means cancel
     QStringList dialog_filters;         // the filter of every dialog shown
     bool clip_has_text = false;

@@ -29,15 +29,22 @@ inline const QString save_failed = QStringLiteral("ファイルに保存でき�
 inline const QString save_unencodable = QStringLiteral("行目にファイルの文字コードで書けない文字があります。保存を中断しました。ファイルは元のままです。"); // after a line number
 inline const QString save_not_writable = QStringLiteral("読み込んだときに元のバイトのまま書き戻せない文字があったため、このファイルには保存できません。ファイルは元のままです。");
 inline const QString save_not_restored = QStringLiteral("ファイルに保存できませんでした。元の内容に戻すこともできませんでした。元の内容は次のファイルに残っています: "); // + its path
+inline const QString save_write_protected = QStringLiteral("ファイルが書き込み禁止になっているため保存できませんでした。ファイルは元のままです。");
+inline const QString save_restored = QStringLiteral("ファイルに保存できませんでした。ファイルは保存前の内容に戻しました。");
+inline const QString saved_not_kept = QStringLiteral("保存できました。ただし、書き込みで外れたファイルの属性を元に戻せませんでした: "); // + their names
 inline const QString csv_done = QStringLiteral("CSV出力できました。");
 inline const QString csv_aborted = QStringLiteral("CSV出力を中断しました。");
 
 inline const QString csv_not_restored = QStringLiteral("CSV出力を中断しました。元の内容に戻すこともできませんでした。元の内容は次のファイルに残っています: "); // + its path
 
+inline const QString left_copy_not_restored = QStringLiteral("保存前の内容に戻せませんでした。保存前の内容は次のファイルに残っています: "); // + its path
+
 // Questions.
 inline const QString changed_on_disk = QStringLiteral("読み込んだ後にファイルが変更されています。上書きしますか？");
 inline const QString replaced_on_disk = QStringLiteral("読み込んだファイルが別のファイルに置き換えられています。上書きしますか？");
 inline const QString gone_from_disk = QStringLiteral("読み込んだファイルが見つかりません。新しく作って保存しますか？");
+// A copy of the file's old bytes left by a save that was stopped half-way; %1 is its path.
+inline const QString left_copy = QStringLiteral("前回の保存が途中で止まったため、保存前の内容が次のファイルに残っています:\n%1\nファイルを保存前の内容に戻しますか？（いいえ: ファイルは今のまま読み込み、このファイルも残します）");
 inline const QString unsaved_file = QStringLiteral("修正した行が保存されていません。保存しますか？");
 inline const QString unsaved_clip = QStringLiteral("修正した行が保存されていません。修正を破棄しますか？");
 

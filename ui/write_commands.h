@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace mirutona {
 
@@ -10,5 +14,9 @@ void csv_out_click(Form1& form); // CSV出力
 
 // ファイルに保存 with its messages; returns whether the file now holds the text.
 bool save_to_file(Form1& form);
+
+// Where a copy of a file's old bytes goes when its own folder takes none, in
+// order: the cache folder, then the temp folder.
+std::vector<std::string> copy_dirs();
 
 } // namespace mirutona

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -63,6 +66,14 @@ FileState file_state(const std::string& path)
     return s;
 }
 
+void PrintTo(const FileState& s, std::ostream* os)
+{
+    *os << "{" << s.kind << ", " << s.bytes.size() << " bytes, mode " << std::oct << s.mode << std::dec << ", " << s.uid
+        << ":" << s.gid << ", inode " << s.ino << ", " << s.nlink << " links";
+    for (const auto& [name, value] : s.xattrs) *os << ", " << name;
+    *os << "}";
+}
+
 std::map<std::string, FileState> tree_state(const std::string& root)
 {
     std::map<std::string, FileState> out;
@@ -73,6 +84,17 @@ std::map<std::string, FileState> tree_state(const std::string& root)
 }
 
 bool running_as_root() { return ::geteuid() == 0; }
+
+void set_immutable(const std::string& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+}
+
 
 bool as_nobody(const std::function<bool()>& work)
 {

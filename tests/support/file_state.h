@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace mirutona::test {
@@ -20,12 +21,18 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 
-FileState file_state(const std::string& path); // the path itself, not what a symlink leads to
+FileState file_state(const std::string& path);
+
+// For readable test failures.
+void PrintTo(const FileState& s, std::ostream* os); // the path itself, not what a symlink leads to
 
 // Every entry under a folder, by path.
 std::map<std::string, FileState> tree_state(const std::string& root);
 
 bool running_as_root();
+
+// Sets or clears a file's immutable flag (root only; where the file system has it).
+void set_immutable(const std::string& path, bool on);
 
 // Runs `work` in a child process as the user and group nobody (root only) and
 // returns whether it returned true.

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -124,6 +126,15 @@ TEST(BadInput, ClearAnswerAndNothingLost)
         {"saving a file changed after loading",
          [&] { fs::remove(shared); test::write_file(shared, "int x;\n"); load(shared); test::write_file(shared, "theirs\n"); },
          [&] { w.trigger("filewr"); }, {}, {}, {QStringLiteral("読み込んだ後にファイルが変更されています。上書きしますか？")}},
+        {"saving a write-protected file",
+         [&] {
+             test::write_file(dir.file("protected.c"), "int x;\n");
+             load(dir.file("protected.c"));
+             ::chmod(dir.file("protected.c").c_str(), 0444);
+             if (root) test::set_immutable(dir.file("protected.c"), true); // root writes whatever the mode says
+         },
+         [&] { w.trigger("filewr"); },
+         {QStringLiteral("ファイルが書き込み禁止になっているため保存できませんでした。ファイルは元のままです。")}, {}},
         {"saving a file deleted after loading", [&] { load(shared); fs::remove(shared); }, [&] { w.trigger("filewr"); }, {}, {},
          {QStringLiteral("読み込んだファイルが見つかりません。新しく作って保存しますか？")}},
         {"32767 lines", {}, [&] { load(dir.file("max.c")); }, {}, loaded(max_lines)},
@@ -155,6 +166,7 @@ TEST(BadInput, ClearAnswerAndNothingLost)
         else EXPECT_TRUE(w.state() == before) << row.what;
         EXPECT_EQ(disk(dir.path()), files) << row.what;
     }
+    if (root) test::set_immutable(dir.file("protected.c"), false);
 }
 
 } // namespace

@@ -1,7 +1,13 @@
+// SPDX-License-Identifier: MIT
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
+#include <utility>
 
 #include <QFile>
 #include <QTest>
@@ -9,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/kept_name.h"
 #include "line_box.h"
+#include "process_setup.h"
 #include "support/file_state.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"
@@ -266,6 +274,144 @@ TEST(UnsavedCorrections, ASaveClearsTheMark)
     EXPECT_FALSE(w.form().isWindowModified());
     w.form().close();
     EXPECT_TRUE(w.platform.questions.isEmpty());
+}
+
+const QString saved = QStringLiteral("保存できました");
+const QString changed_on_disk = QStringLiteral("読み込んだ後にファイルが変更されています。上書きしますか？");
+const QString replaced_on_disk = QStringLiteral("読み込んだファイルが別のファイルに置き換えられています。上書きしますか？");
+const QString gone_from_disk = QStringLiteral("読み込んだファイルが見つかりません。新しく作って保存しますか？");
+const QString write_protected = QStringLiteral("ファイルが書き込み禁止になっているため保存できませんでした。ファイルは元のままです。");
+const QString save_failed = QStringLiteral("ファイルに保存できませんでした。ファイルは元のままです。");
+
+// What happens to the file while the save's question is open is met before
+// writing: the question comes again for what the file is now, and nothing is
+// ever written into a file that the name no longer leads to.
+TEST(Save, ChangesWhileTheQuestionIsOpenAreMetBeforeWriting)
+{
+    const bool root = test::running_as_root();
+    const std::string ours = "int b;\r\n";
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> meanwhile;
+        std::deque<Answer> answers;
+        QStringList questions;
+        QStringList messages;
+        std::string bytes; // what the file then holds
+        std::function<bool(const std::string& path)> also = {};
+        bool needs_root = false;
+    } rows[] = {
+        {"replaced by another file",
+         [](const std::string& path) { test::write_file(path + ".new", "other\n"); std::filesystem::rename(path + ".new", path); },
+         {Answer::yes, Answer::yes}, {changed_on_disk, replaced_on_disk}, {saved}, ours},
+        {"replaced, and then left alone",
+         [](const std::string& path) { test::write_file(path + ".new", "other\n"); std::filesystem::rename(path + ".new", path); },
+         {Answer::yes, Answer::no}, {changed_on_disk, replaced_on_disk}, {}, "other\n"},
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }, {Answer::yes, Answer::yes},
+         {changed_on_disk, gone_from_disk}, {saved}, ours},
+        {"given another mode and owner",
+         [](const std::string& path) {
+             ::chmod(path.c_str(), 0600);
+             ::chown(path.c_str(), test::nobody_id, test::nobody_id);
+         },
+         {Answer::yes, Answer::yes}, {changed_on_disk, changed_on_disk}, {saved}, ours,
+         [](const std::string& path) {
+             const test::FileState s = test::file_state(path);
+             return s.mode == 0600 && s.uid == test::nobody_id && s.gid == test::nobody_id;
+         },
+         true},
+        {"given a new hard link", [](const std::string& path) { ::link(path.c_str(), (path + "-link").c_str()); },
+         {Answer::yes, Answer::yes}, {changed_on_disk, changed_on_disk}, {saved}, ours,
+         [&](const std::string& path) { return test::read_file(path + "-link") == ours; }},
+        {"made immutable", [](const std::string& path) { test::set_immutable(path, true); }, {Answer::yes},
+         {changed_on_disk}, {write_protected}, "theirs\n", {}, true},
+    };
+    for (const auto& row : rows) {
+        if (row.needs_root && !root) continue;
+        test::TempDir dir;
+        const std::string path = dir.file("r.c");
+        test::write_file(path, "int a;\n");
+        test::WindowDriver w;
+        w.load_file(q(path));
+        edit_line(w, 1, QStringLiteral("int b;"));
+        test::write_file(path, "theirs\n"); // so that the save asks
+        bool done = false;
+        w.platform.while_asking = [&](const QString&) {
+            if (!std::exchange(done, true)) row.meanwhile(path);
+        };
+        w.platform.answers = row.answers;
+        w.trigger("filewr");
+        EXPECT_EQ(w.platform.questions, row.questions) << row.what;
+        EXPECT_EQ(w.platform.messages, row.messages) << row.what;
+        EXPECT_EQ(test::read_file(path), row.bytes) << row.what;
+        EXPECT_EQ(w.form().isWindowModified(), row.messages != QStringList{saved}) << row.what;
+        if (row.also) {
+            EXPECT_TRUE(row.also(path)) << row.what;
+        }
+        test::set_immutable(path, false);
+        for (const auto& [p, state] : test::tree_state(dir.path())) {
+            EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << row.what << ": " << p << " left behind";
+        }
+    }
+}
+
+// A file size limit met while saving fails the save with its message; the
+// signal it raises must not end the window with the corrections in it.
+TEST(Save, AFileSizeLimitFailsTheSaveAndEndsNothing)
+{
+    for (const bool linked : {false, true}) {
+        test::TempDir dir;
+        const std::string path = dir.file("r.c");
+        test::write_file(path, "int a;\n");
+        if (linked) {
+            ASSERT_EQ(::link(path.c_str(), dir.file("r-link.c").c_str()), 0);
+        }
+        test::WindowDriver w;
+        w.load_file(q(path));
+        edit_line(w, 1, QString(4000, QLatin1Char('x')));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_DFL); // as the program starts
+            set_up_window_process();
+            const struct rlimit limit {1000, 1000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            w.trigger("filewr");
+            const bool ok = w.platform.messages == QStringList{save_failed} && test::read_file(path) == "int a;\n"
+                            && w.form().isWindowModified() && test::tree_state(dir.path()).size() == (linked ? 2u : 1u);
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (linked ? "in place" : "by rename");
+    }
+}
+
+// A save stopped half-way (a crash, a kill) leaves a copy of the old bytes;
+// the next load of that file offers to put them back.
+TEST(Load, OffersBackWhatAnInterruptedSaveLeft)
+{
+    for (const Answer answer : {Answer::yes, Answer::no}) {
+        test::TempDir dir;
+        const std::string path = dir.file("r.c");
+        test::write_file(path, "int b; half\n");
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        const KeptName kept{KeptName::Kind::old, static_cast<std::uint64_t>(st.st_dev), st.st_ino, 1};
+        const std::string copy = dir.file(format_kept_name("r.c", true, kept, "AbCdEf"));
+        test::write_file(copy, "int a;\n");
+        test::WindowDriver w;
+        w.platform.answers = {answer};
+        w.load_file(q(path));
+        const QString question = QStringLiteral("前回の保存が途中で止まったため、保存前の内容が次のファイルに残っています:\n")
+                                 + q(copy)
+                                 + QStringLiteral("\nファイルを保存前の内容に戻しますか？（いいえ: ファイルは今のまま読み込み、このファイルも残します）");
+        EXPECT_EQ(w.platform.questions, QStringList{question});
+        EXPECT_TRUE(w.platform.messages.isEmpty());
+        const bool restored = answer == Answer::yes;
+        EXPECT_EQ(test::read_file(path), restored ? "int a;\n" : "int b; half\n");
+        EXPECT_EQ(w.form().table.src_line.strings(), std::vector<std::string>{restored ? "int a;" : "int b; half"});
+        EXPECT_EQ(std::filesystem::exists(copy), !restored);
+    }
 }
 
 } // namespace
