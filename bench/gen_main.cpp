@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Writes generated input for the benchmarks:
 //   mirutona-gen lines N FILE    C source of N lines
 //   mirutona-gen bytes N FILE    C source of N bytes
 //   mirutona-gen sjis N FILE     Shift_JIS C source of N bytes
+//   mirutona-gen sjis-crlf N FILE  the same with CR LF line ends
 //   mirutona-gen binary N FILE   N random bytes
 //   mirutona-gen braces N FILE   one line of N '{'
 //   mirutona-gen tree COUNT DIR  COUNT C and Java files of real sizes, in folders of 100
@@ -15,7 +17,7 @@
 
 namespace {
 
-const char usage[] = "usage: mirutona-gen lines|bytes|sjis|binary|braces N FILE | tree COUNT DIR\n";
+const char usage[] = "usage: mirutona-gen lines|bytes|sjis|sjis-crlf|binary|braces N FILE | tree COUNT DIR\n";
 
 bool write(const std::string& path, const std::string& text)
 {
@@ -36,6 +38,14 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "lines") == 0) return write(argv[3], mirutona::bench::generate_c(n)) ? 0 : 1;
     if (std::strcmp(argv[1], "bytes") == 0) return write(argv[3], mirutona::bench::generate_c(0, n)) ? 0 : 1;
     if (std::strcmp(argv[1], "sjis") == 0) return write(argv[3], mirutona::bench::generate_sjis(n)) ? 0 : 1;
+    if (std::strcmp(argv[1], "sjis-crlf") == 0) {
+        std::string text;
+        for (const char c : mirutona::bench::generate_sjis(n)) {
+            if (c == '\n') text += '\r';
+            text += c;
+        }
+        return write(argv[3], text) ? 0 : 1;
+    }
     if (std::strcmp(argv[1], "binary") == 0) return write(argv[3], mirutona::bench::generate_binary(n)) ? 0 : 1;
     if (std::strcmp(argv[1], "braces") == 0) return write(argv[3], std::string(n, '{')) ? 0 : 1;
     if (std::strcmp(argv[1], "tree") == 0) {

@@ -1,14 +1,18 @@
+// SPDX-License-Identifier: MIT
 #include "checker.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/file_read.h"
@@ -20,37 +24,65 @@ namespace mirutona {
 
 namespace {
 
-// Standard input kept in an unnamed temporary file, so that it can be read
-// more than once like any file.
-Result<int, ReadError> spool_stdin()
+// Standard input is kept whole, to be read more than once like a file, but
+// never beyond this: no editor buffer is that long, and a pipe that goes on
+// for ever must not fill memory.
+constexpr std::size_t most_stdin = std::size_t{64} << 20;
+
+std::string stdin_limit_text()
 {
+    return "standard input is longer than " + std::to_string(most_stdin >> 20) + " MiB; give it as a file";
+}
+
+// A file that holds standard input: in memory where the system allows, else
+// unnamed in the temp folder. `where` says which, for messages.
+Result<int, std::string> stdin_store(std::string& where)
+{
+    where = "memory";
+    int fd = static_cast<int>(::syscall(SYS_memfd_create, "mirutona-stdin", MFD_CLOEXEC));
+    if (fd >= 0) return fd;
     const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp && *tmp ? tmp : "/tmp";
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    where = tmp && *tmp ? tmp : "/tmp";
+    fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::string name = dir + "/mirutona-stdin-XXXXXX";
+        std::string name = where + "/mirutona-stdin-XXXXXX";
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd >= 0) ::unlink(name.c_str());
     }
-    if (fd < 0) return fail(ReadError{ReadError::Code::cannot_read, errno});
-    char buffer[1 << 16];
+    if (fd < 0) return fail("cannot keep standard input in the temp folder " + where + ": " + std::strerror(errno));
+    return fd;
+}
+
+// Standard input, read whole into a file that can be read again; the reason
+// it cannot be otherwise.
+Result<int, std::string> keep_stdin(bool stdin_open)
+{
+    if (!stdin_open) return fail(std::string("standard input is closed"));
+    struct stat st {};
+    if (::fstat(0, &st) != 0) return fail(std::string("cannot read standard input: ") + std::strerror(errno));
+    std::string where;
+    auto store = stdin_store(where);
+    if (!store) return store;
+    const int fd = store.value();
+    const auto give_up = [fd](std::string why) {
+        ::close(fd);
+        return fail(std::move(why));
+    };
+    std::vector<char> buffer(1 << 16);
+    std::size_t total = 0;
     while (true) {
-        const ssize_t got = ::read(0, buffer, sizeof buffer);
+        const ssize_t got = ::read(0, buffer.data(), buffer.size());
         if (got == 0) return fd;
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return fail(ReadError{ReadError::Code::cannot_read, err});
+            return give_up(std::string("cannot read standard input: ") + std::strerror(errno));
         }
+        total += static_cast<std::size_t>(got);
+        if (total > most_stdin) return give_up(stdin_limit_text());
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
+            const ssize_t put = ::write(fd, buffer.data() + done, static_cast<std::size_t>(got - done));
             if (put < 0 && errno == EINTR) continue;
-            if (put < 0) {
-                const int err = errno;
-                ::close(fd);
-                return fail(ReadError{ReadError::Code::cannot_read, err});
-            }
+            if (put < 0) return give_up("cannot keep standard input in " + (where == "memory" ? where : "the temp folder " + where) + ": " + std::strerror(errno));
             done += put;
         }
     }
@@ -80,18 +112,18 @@ public:
     {
         inputs_ = expand_inputs(options_);
         for (const Input& input : inputs_) {
-            if (input.from_stdin && stdin_fd_ < 0) {
-                const auto spooled = spool_stdin();
-                if (spooled) stdin_fd_ = spooled.value();
-                else stdin_error_ = describe(spooled.error());
+            if (input.from_stdin && stdin_fd_ < 0 && stdin_error_.empty()) {
+                auto kept = keep_stdin(options_.stdin_open);
+                if (kept) stdin_fd_ = kept.value();
+                else stdin_error_ = kept.error();
             }
         }
         if (options_.format == OutputFormat::csv) {
             check_csv();
         } else {
-            formatter_ = options_.format == OutputFormat::json    ? make_json_formatter()
+            formatter_ = options_.format == OutputFormat::json    ? make_json_formatter(options_.column_unit)
                          : options_.format == OutputFormat::sarif ? make_sarif_formatter()
-                                                                  : make_text_formatter(options_.quiet);
+                                                                  : make_text_formatter(options_.quiet, options_.column_unit);
             check_all();
         }
         out_.flush();
@@ -142,7 +174,8 @@ private:
             job.input = &input;
             open(job);
             if (!job.error) {
-                const auto balanced = write_csv_file(out_, job.fd, rules_for(input));
+                const bool several = inputs_.size() > 1;
+                const auto balanced = write_csv_file(out_, job.fd, rules_for(input), several ? &input.path : nullptr);
                 if (balanced) unbalanced_ |= !balanced.value();
                 else job.error = describe(balanced.error());
             }

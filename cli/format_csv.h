@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
+
+#include <string>
 
 #include "core/output_sink.h"
 #include "core/source_check.h"
@@ -7,7 +10,9 @@ namespace mirutona {
 
 // One file as CSV, as the window exports it but in UTF-8: line number, brace
 // summary in quotes, line in quotes, quotes doubled, records ending in CR LF.
+// With `path` given (the checker was given several files), every record
+// starts with it, quoted the same way, so that the files can be told apart.
 // Returns whether the braces balance.
-Result<bool, ReadError> write_csv_file(OutputSink& out, int fd, const ScanRules& rules);
+Result<bool, ReadError> write_csv_file(OutputSink& out, int fd, const ScanRules& rules, const std::string* path);
 
 } // namespace mirutona

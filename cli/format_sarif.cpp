@@ -1,7 +1,12 @@
+// SPDX-License-Identifier: MIT
 // SARIF 2.1.0 for code scanning: one run of mirutona-check with one rule per
 // kind of problem, each problem a result at its line and column (columns in
 // Unicode code points, as the run declares); files that could not be read are
-// notifications of the invocation.
+// notifications of the invocation. Paths become URI references without "./"
+// or ".." where the path allows, the same for every run. At most 25,000
+// results go into the run, as many as GitHub's code scanning takes; how many
+// more there were is a notification.
+#include <algorithm>
 #include <vector>
 
 #include "core/decimal.h"
@@ -13,27 +18,74 @@ namespace mirutona {
 
 namespace {
 
+constexpr std::size_t most_results = 25000;
+
 struct Rule {
     Diagnostic::Kind kind;
     const char* name;
-    const char* description;
+    const char* short_text;
+    const char* full_text;
+    const char* help_text;
+    const char* help_markdown;
     const char* level;
 };
 
 const Rule rules[] = {
-    {Diagnostic::Kind::unmatched_close, "UnmatchedClosingBrace", "対応する{がない}。ここでチェックが止まります。", "error"},
-    {Diagnostic::Kind::unclosed, "UnclosedBrace", "閉じられていない中かっこ。", "error"},
-    {Diagnostic::Kind::bidi_control, "BidiControlCharacter",
-     "表示順を変える制御文字（Trojan Source）。見えている順と読まれる順が違います。", "warning"},
+    {Diagnostic::Kind::unmatched_close, "UnmatchedClosingBrace", "対応する{がない}",
+     "開いている{がないところに}があります。チェックはこの}で止まり、これより後の中かっこは数えられていません。",
+     "この}を消すか、対応する{を正しい場所に足してください。{と}は、//と/* */のコメントの外にあるものだけを数えます。",
+     "この `}` を消すか、対応する `{` を正しい場所に足してください。`{` と `}` は、`//` と `/* */` のコメントの外にあるものだけを数えます。",
+     "error"},
+    {Diagnostic::Kind::unclosed, "UnclosedBrace", "閉じられていない{",
+     "この{に対応する}が、ファイルの終わりまでにありません（または、チェックが止まるまでにありませんでした）。",
+     "この{で始まるブロックの終わりに}を足すか、この{を消してください。コメントの外にある{と}だけを数えます。",
+     "この `{` で始まるブロックの終わりに `}` を足すか、この `{` を消してください。コメントの外にある `{` と `}` だけを数えます。",
+     "error"},
+    {Diagnostic::Kind::bidi_control, "BidiControlCharacter", "表示順を変える制御文字（Trojan Source）",
+     "この行には、文字の表示順を変える Unicode の制御文字があります。エディターで見えている順と、コンパイラーが読む順が違うことがあります。",
+     "意図したものでなければ、この制御文字を消してください。U+202A～U+202E、U+2066～U+2069、U+200E、U+200F、U+061C が対象です。",
+     "意図したものでなければ、この制御文字を消してください。対象は U+202A～U+202E、U+2066～U+2069、U+200E、U+200F、U+061C です"
+     "（[Trojan Source](https://trojansource.codes/)）。",
+     "warning"},
 };
+
+// The path with "." left out and ".." taken back where the path allows; the
+// same path always gives the same text.
+std::string normal_path(const std::string& path)
+{
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    std::size_t ups = 0; // ".." that reach above the start of a relative path
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        const std::string part = path.substr(at, slash - at);
+        at = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            else if (!absolute) ++ups;
+            continue;
+        }
+        parts.push_back(part);
+    }
+    for (std::size_t i = 0; i < ups; ++i) parts.insert(parts.begin(), "..");
+    std::string out;
+    for (const std::string& part : parts) {
+        if (absolute || !out.empty()) out.push_back('/');
+        out.append(part);
+    }
+    if (out.empty()) out.push_back(absolute ? '/' : '.');
+    return out;
+}
 
 // A path as a URI reference: relative paths stay relative, absolute ones become
 // file URIs; every byte outside the unreserved set is percent-encoded.
 std::string uri_of(const std::string& path)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out = !path.empty() && path[0] == '/' ? "file://" : "";
-    for (const char ch : path) {
+    const std::string normal = normal_path(path);
+    std::string out = normal[0] == '/' ? "file://" : "";
+    for (const char ch : normal) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_'
             || c == '~' || c == '/') {
@@ -54,6 +106,13 @@ void append_location(std::string& t, const std::string& path)
     t.append("}");
 }
 
+void append_text(std::string& t, const char* key, const char* text)
+{
+    t.append(",\"").append(key).append("\":{\"text\":");
+    append_json_string(t, text);
+    t.append("}");
+}
+
 class SarifFormatter : public Formatter {
 public:
     void begin(OutputSink& out) override
@@ -62,12 +121,16 @@ public:
         t.append("{\"$schema\":\"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json\","
                  "\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"mirutona-check\",\"version\":");
         append_json_string(t, version);
-        t.append(",\"informationUri\":\"https://mirutona.example/\",\"rules\":[");
+        t.append(",\"rules\":[");
         for (std::size_t i = 0; i < std::size(rules); ++i) {
             const Rule& r = rules[i];
-            t.append(i ? ",\n" : "\n").append("{\"id\":\"").append(kind_name(r.kind)).append("\",\"name\":\"").append(r.name);
-            t.append("\",\"shortDescription\":{\"text\":");
-            append_json_string(t, r.description);
+            t.append(i ? ",\n" : "\n").append("{\"id\":\"").append(kind_name(r.kind)).append("\",\"name\":\"").append(r.name).append("\"");
+            append_text(t, "shortDescription", r.short_text);
+            append_text(t, "fullDescription", r.full_text);
+            t.append(",\"help\":{\"text\":");
+            append_json_string(t, r.help_text);
+            t.append(",\"markdown\":");
+            append_json_string(t, r.help_markdown);
             t.append("},\"defaultConfiguration\":{\"level\":\"").append(r.level).append("\"}}");
         }
         t.append("]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[");
@@ -77,9 +140,13 @@ public:
 
     void problem(OutputSink& out, const std::string& path, const Diagnostic& d) override
     {
+        if (results_ == most_results) {
+            ++left_out_;
+            return;
+        }
+        ++results_;
         std::string& t = out.text();
-        t.append(first_ ? "\n" : ",\n");
-        first_ = false;
+        t.append(results_ == 1 ? "\n" : ",\n");
         const auto index = static_cast<std::int64_t>(d.kind);
         t.append("{\"ruleId\":\"").append(kind_name(d.kind)).append("\",\"ruleIndex\":");
         append_decimal(t, index);
@@ -105,18 +172,28 @@ public:
         std::string& t = out.text();
         t.append("],\"invocations\":[{\"executionSuccessful\":").append(unreadable_.empty() ? "true" : "false");
         t.append(",\"toolExecutionNotifications\":[");
-        for (std::size_t i = 0; i < unreadable_.size(); ++i) {
-            t.append(i ? ",\n" : "\n").append("{\"level\":\"error\",\"message\":{\"text\":");
-            append_json_string(t, unreadable_[i].second);
+        bool first = true;
+        for (const auto& [path, reason] : unreadable_) {
+            t.append(first ? "\n" : ",\n").append("{\"level\":\"error\",\"message\":{\"text\":");
+            first = false;
+            append_json_string(t, reason);
             t.append("},\"locations\":[");
-            append_location(t, unreadable_[i].first);
+            append_location(t, path);
             t.append("}}]}");
+        }
+        if (left_out_ > 0) {
+            t.append(first ? "\n" : ",\n").append("{\"level\":\"warning\",\"message\":{\"text\":");
+            append_json_string(t, "結果が" + std::to_string(most_results) + "件を超えたため、残りの" + std::to_string(left_out_)
+                                      + "件を省きました（GitHub のコードスキャンが1回の実行で受け取るのは"
+                                      + std::to_string(most_results) + "件までです）");
+            t.append("}}");
         }
         t.append("]}]}]}\n");
     }
 
 private:
-    bool first_ = true;
+    std::size_t results_ = 0;
+    std::size_t left_out_ = 0;
     std::vector<std::pair<std::string, std::string>> unreadable_;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PATH:LINE:COLUMN: error: TEXT, the form gcc, Emacs, Vim's quickfix and CI
 // annotations read; PATH: and the balanced text for a balanced file.
 #include "core/decimal.h"
@@ -10,7 +11,11 @@ namespace {
 
 class TextFormatter : public Formatter {
 public:
-    explicit TextFormatter(bool quiet) : quiet_(quiet) {}
+    TextFormatter(bool quiet, ColumnUnit unit)
+        : quiet_(quiet)
+        , unit_(unit)
+    {
+    }
 
     void file(OutputSink& out, const std::string& path, const SourceSummary& summary) override
     {
@@ -25,8 +30,8 @@ public:
         t += ':';
         append_decimal(t, d.line);
         t += ':';
-        append_decimal(t, d.column);
-        t.append(d.kind == Diagnostic::Kind::bidi_control ? ": warning: " : ": error: ");
+        append_decimal(t, column_in(d, unit_));
+        t.append(": ").append(severity_name(d.kind)).append(": ");
         t.append(diagnostic_text(d));
         t += '\n';
         out.flush_if_full();
@@ -34,10 +39,14 @@ public:
 
 private:
     bool quiet_;
+    ColumnUnit unit_;
 };
 
 } // namespace
 
-std::unique_ptr<Formatter> make_text_formatter(bool quiet) { return std::make_unique<TextFormatter>(quiet); }
+std::unique_ptr<Formatter> make_text_formatter(bool quiet, ColumnUnit unit)
+{
+    return std::make_unique<TextFormatter>(quiet, unit);
+}
 
 } // namespace mirutona

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formatter.h"
 
 namespace mirutona {
@@ -14,6 +15,10 @@ const char* kind_name(Diagnostic::Kind kind)
     }
     return "bidi-control-character";
 }
+
+const char* severity_name(Diagnostic::Kind kind) { return kind == Diagnostic::Kind::bidi_control ? "warning" : "error"; }
+
+std::int64_t column_in(const Diagnostic& d, ColumnUnit unit) { return unit == ColumnUnit::byte ? d.byte : d.column; }
 
 const char* encoding_name(const SourceEncoding& e)
 {

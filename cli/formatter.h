@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <memory>
@@ -26,12 +27,16 @@ public:
     virtual void end(OutputSink&) {}
 };
 
-std::unique_ptr<Formatter> make_text_formatter(bool quiet);
-std::unique_ptr<Formatter> make_json_formatter();
+std::unique_ptr<Formatter> make_text_formatter(bool quiet, ColumnUnit unit);
+std::unique_ptr<Formatter> make_json_formatter(ColumnUnit unit);
 std::unique_ptr<Formatter> make_sarif_formatter();
 
-// Kinds of problem as the document formats name them.
+// Kinds of problem as the document formats name them, and how grave each is.
 const char* kind_name(Diagnostic::Kind kind);
+const char* severity_name(Diagnostic::Kind kind);
 const char* encoding_name(const SourceEncoding& e);
+
+// A diagnostic's column in the unit asked for.
+std::int64_t column_in(const Diagnostic& d, ColumnUnit unit);
 
 } // namespace mirutona

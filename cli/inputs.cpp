@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inputs.h"
 
 #include <algorithm>
@@ -5,7 +6,10 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include "core/long_path.h"
 
 namespace mirutona {
 
@@ -33,14 +37,27 @@ std::string join(const std::string& dir, const char* name)
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Collects the source files below `dir`; a folder that cannot be read is noted in `errors`.
-void walk(const std::string& dir, std::vector<Input>& files, std::vector<Input>& errors)
+// Opens a folder for listing, whatever the length of its path.
+DIR* open_folder(const std::string& path)
 {
-    DIR* d = ::opendir(dir.c_str());
+    PathAt at;
+    if (!reach(path, at)) return nullptr;
+    const int fd = ::openat(at.folder, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* d = ::fdopendir(fd);
+    if (!d) ::close(fd);
+    return d;
+}
+
+// Collects the source files below `dir` and the folders that cannot be read.
+void walk(const std::string& dir, std::vector<Input>& found)
+{
+    DIR* d = open_folder(dir);
     if (!d) {
-        errors.push_back({dir, false, Language::c, false, std::string(std::strerror(errno))});
+        found.push_back({dir, false, Language::c, false, std::string(std::strerror(errno))});
         return;
     }
+    const int dir_fd = ::dirfd(d);
     std::vector<std::string> folders;
     while (const dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
@@ -49,25 +66,29 @@ void walk(const std::string& dir, std::vector<Input>& files, std::vector<Input>&
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0) continue;
+            if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
             if (name[0] != '.') folders.push_back(path);
-        } else if (type == DT_REG || type == DT_LNK) {
-            // A symlink counts when it leads to a regular file; symlinked folders are not followed.
+        } else if ((type == DT_REG || type == DT_LNK) && is_source_name(name)) {
+            // A symlink counts as what it leads to: a file is checked, a
+            // symlinked folder is not followed, and one that leads nowhere is
+            // the error it would be if named.
             struct stat st {};
-            if (is_source_name(name) && (type == DT_REG || (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))))
-                files.push_back({path, false, language_of(path), type == DT_REG, std::nullopt});
+            if (type == DT_LNK && ::fstatat(dir_fd, name, &st, 0) == 0 && !S_ISREG(st.st_mode)) continue;
+            found.push_back({path, false, language_of(path), type == DT_REG, std::nullopt});
         }
     }
     ::closedir(d);
-    for (const std::string& f : folders) walk(f, files, errors);
+    for (const std::string& f : folders) walk(f, found);
 }
 
 } // namespace
 
 Language language_of(const std::string& path) { return ends_with_nocase(path, ".java") ? Language::java : Language::c; }
+
+const char no_sources_text[] = "warning: no C, header or Java file below this folder";
 
 std::vector<Input> expand_inputs(const CheckerOptions& options)
 {
@@ -78,16 +99,17 @@ std::vector<Input> expand_inputs(const CheckerOptions& options)
             continue;
         }
         struct stat st {};
-        if (::stat(arg.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        PathAt at;
+        if (!reach(arg, at) || ::fstatat(at.folder, at.name.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
             out.push_back({arg, false, language_of(arg), false, std::nullopt}); // opening it tells what is wrong
             continue;
         }
-        std::vector<Input> files;
-        std::vector<Input> errors;
-        walk(arg, files, errors);
-        std::sort(files.begin(), files.end(), [](const Input& a, const Input& b) { return a.path < b.path; });
-        for (Input& f : files) out.push_back(std::move(f));
-        for (Input& e : errors) out.push_back(std::move(e));
+        std::vector<Input> found;
+        walk(arg, found);
+        // Files and the folders that could not be read, in path order.
+        std::sort(found.begin(), found.end(), [](const Input& a, const Input& b) { return a.path < b.path; });
+        if (found.empty()) found.push_back({arg, false, Language::c, false, std::string(no_sources_text)});
+        for (Input& f : found) out.push_back(std::move(f));
     }
     return out;
 }

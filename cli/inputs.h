@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <optional>
@@ -20,9 +21,15 @@ struct Input {
 
 // The command line's inputs in order: a file as given, "-" as standard input,
 // a folder as every .c, .h and .java file (any case) below it in path order,
-// leaving out folders whose names start with '.' and not following symlinked
-// folders.
+// with the folders below it that cannot be read among them, leaving out
+// folders whose names start with '.' and not following symlinked folders. A
+// symlink counts as what it leads to; one that leads nowhere is an error as
+// it would be when named. A folder with no such file at all is an error of
+// its own (no_sources_text): a path in a CI script that matches nothing must
+// not pass.
 std::vector<Input> expand_inputs(const CheckerOptions& options);
+
+extern const char no_sources_text[];
 
 Language language_of(const std::string& path);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "options.h"
 
 namespace mirutona {
@@ -10,30 +11,35 @@ const char usage_text[] =
     "  DIR                  every .c, .h and .java file below it (any case), in path\n"
     "                       order; folders whose names start with '.' and symlinked\n"
     "                       folders are left out\n"
-    "  -                    standard input\n"
+    "  -                    standard input (at most 64 MiB)\n"
     "\n"
     "  -q, --quiet          print problems only: nothing for a balanced file\n"
     "      --ignore-literals  braces in string and character literals (and Java text\n"
     "                       blocks) do not count, and comments are read as C and Java\n"
-    "                       compilers read them (.java files as Java, others as C);\n"
-    "                       without it the rules are exactly the window's\n"
+    "                       compilers read them (.java files as Java, with its \\u\n"
+    "                       escapes, others as C); without it the rules are exactly\n"
+    "                       the window's\n"
     "      --format=FORMAT  text (default), csv, json or sarif\n"
     "      --csv            the same as --format=csv\n"
+    "      --column-unit=UNIT  display (default) or byte, for text and json\n"
     "      --stdin-name=NAME  the name to give standard input (default <stdin>)\n"
     "  -h, --help           print this help\n"
     "      --version        print the version\n"
     "      --               end of options\n"
     "\n"
-    "text: PATH:LINE:COLUMN: error: TEXT for each problem, PATH:LINE:COLUMN: warning:\n"
-    "TEXT for each line with bidirectional control characters, PATH: and the balanced\n"
-    "text for a balanced file. COLUMN counts as gcc does: from 1, tab stops every 8,\n"
-    "East Asian wide characters 2.\n"
-    "csv: line number, brace summary and line of every line, as the window exports.\n"
+    "text: PATH:LINE:COLUMN: error: TEXT for each problem, one per brace,\n"
+    "PATH:LINE:COLUMN: warning: TEXT for each line with bidirectional control\n"
+    "characters, PATH: and the balanced text for a balanced file. COLUMN counts as\n"
+    "gcc does, from 1: display columns (tab stops every 8, East Asian wide\n"
+    "characters 2), or with --column-unit=byte the bytes of the line as UTF-8.\n"
+    "csv: line number, brace summary and line of every line, as the window exports;\n"
+    "with several files, each record starts with the file's path.\n"
     "json: one document, every file with its problems. sarif: SARIF 2.1.0, columns\n"
     "in Unicode code points.\n"
     "\n"
     "Exit status: 0 all balanced, 1 some file unbalanced, 2 some file could not be\n"
-    "read or the command line was wrong.\n";
+    "read, a folder held no file to check, the output could not be written or the\n"
+    "command line was wrong.\n";
 
 namespace {
 
@@ -87,6 +93,10 @@ Result<Command, UsageError> parse_command_line(const std::vector<std::string>& a
             else if (value == "json") o.format = OutputFormat::json;
             else if (value == "sarif") o.format = OutputFormat::sarif;
             else return fail(UsageError{"unknown format: " + value});
+        } else if (next_value("--column-unit", value)) {
+            if (value == "display") o.column_unit = ColumnUnit::display;
+            else if (value == "byte") o.column_unit = ColumnUnit::byte;
+            else return fail(UsageError{"unknown column unit: " + value});
         } else if (next_value("--stdin-name", value)) {
             if (value.empty()) return fail(UsageError{"--stdin-name needs a name"});
             o.stdin_name = value;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
@@ -9,11 +10,19 @@ namespace mirutona {
 
 enum class OutputFormat { text, csv, json, sarif };
 
+// How text and JSON count columns: as gcc's -fdiagnostics-column-unit does.
+enum class ColumnUnit {
+    display, // from 1; tab stops every 8, East Asian wide characters 2
+    byte,    // from 1; bytes of the line as UTF-8, as Vim's quickfix counts them
+};
+
 struct CheckerOptions {
     OutputFormat format = OutputFormat::text;
+    ColumnUnit column_unit = ColumnUnit::display;
     bool quiet = false;              // text: nothing for a file without problems
     bool ignore_literals = false;    // braces in literals do not count; comments as compilers read them
     std::string stdin_name = "<stdin>";
+    bool stdin_open = true;          // the caller left standard input open
     std::vector<std::string> inputs; // files, folders, "-" for standard input
 };
 

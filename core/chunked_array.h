@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -11,6 +12,22 @@ namespace mirutona {
 template <class T, std::size_t BlockEntries = 65536>
 class ChunkedArray {
 public:
+    ChunkedArray() = default;
+    ChunkedArray(const ChunkedArray& other) : size_(other.size_)
+    {
+        for (std::size_t b = 0; b * BlockEntries < size_; ++b) {
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(BlockEntries));
+            std::copy_n(other.blocks_[b].get(), std::min(BlockEntries, size_ - b * BlockEntries), blocks_.back().get());
+        }
+    }
+    ChunkedArray& operator=(const ChunkedArray& other)
+    {
+        if (this != &other) *this = ChunkedArray(other);
+        return *this;
+    }
+    ChunkedArray(ChunkedArray&&) noexcept = default;
+    ChunkedArray& operator=(ChunkedArray&&) noexcept = default;
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     T& operator[](std::size_t i) { return blocks_[i / BlockEntries][i % BlockEntries]; }

@@ -154,6 +154,8 @@ std::size_t decode_cp932(std::string_view bytes, bool last, std::string& out, bo
 
 std::size_t cp932_char_start_before(const char* bytes, std::size_t n, std::size_t at)
 {
+    // A character ends at any byte below 0x80, lead bytes being above: no table needed.
+    if (at == 0 || static_cast<unsigned char>(bytes[at - 1]) < 0x80) return at;
     const Cp932Table& t = Cp932Table::get();
     // Back to a byte that is no second byte, so a character starts there; then forward.
     std::size_t i = at;
@@ -167,21 +169,26 @@ std::size_t cp932_char_start_before(const char* bytes, std::size_t n, std::size_
     return i == at ? at : start;
 }
 
-void mask_trail_bytes(char* bytes, std::size_t n, bool backslashes)
+bool Cp932SecondBytes::at(std::size_t i)
 {
     const Cp932Table& t = Cp932Table::get();
-    const auto* u = reinterpret_cast<const unsigned char*>(bytes);
-    std::size_t known = 0; // a character starts here
+    const unsigned char* u = start_;
+    if (!t.is_lead(u[i - 1])) return false;
+    // A character starts right after any byte that cannot start a two-byte
+    // one (it ends a character, whatever it is), so only the lead bytes just
+    // before i need walking through; or from the last place known.
+    std::size_t k = i - 1;
+    while (k > known_ && t.is_lead(u[k - 1])) --k;
+    while (k < i) k += t.is_lead(u[k]) && t.pair(u[k], u[k + 1]) != 0 ? 2 : 1;
+    known_ = k;
+    return k == i + 1;
+}
+
+void mask_trail_bytes(char* bytes, std::size_t n, bool backslashes)
+{
+    Cp932SecondBytes second(bytes);
     const auto resolve = [&](std::size_t i) {
-        if (!t.is_lead(u[i - 1])) return;
-        // A character starts right after any byte that cannot start a two-byte
-        // one (it ends a character, whatever it is), so only the lead bytes
-        // just before i need walking through; or from the last place known.
-        std::size_t k = i - 1;
-        while (k > known && t.is_lead(u[k - 1])) --k;
-        while (k < i) k += t.is_lead(u[k]) && t.pair(u[k], u[k + 1]) != 0 ? 2 : 1;
-        known = k;
-        if (k == i + 1) bytes[i] = '\0';
+        if (second.at(i)) bytes[i] = '\0';
     };
     std::size_t i = 1;
 #ifdef __SSE2__

@@ -51,6 +51,20 @@ private:
 // *replaced when some byte became U+FFFD.
 std::size_t decode_cp932(std::string_view bytes, bool last, std::string& out, bool* replaced);
 
+// Tells, of bytes that start at a character's start, whether the byte at a
+// place is the second byte of a two-byte character. Places are asked in
+// increasing order; each walk goes back no further than the last place known
+// to start a character.
+class Cp932SecondBytes {
+public:
+    explicit Cp932SecondBytes(const char* start = nullptr) : start_(reinterpret_cast<const unsigned char*>(start)) {}
+    bool at(std::size_t i); // i > 0
+
+private:
+    const unsigned char* start_;
+    std::size_t known_ = 0; // a character starts here
+};
+
 // The scan looks at ASCII bytes only; in code page 932 the second byte of a
 // character can be '{' or '}' (or '\', which matters to a scan that reads
 // literals). Overwrites those that are second bytes with a byte the scan

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "file_read.h"
 
 #include "big_buffer.h"
+#include "long_path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,15 +22,19 @@ Failure<ReadError> error(ReadError::Code code, int err = 0) { return fail(ReadEr
 
 Result<RegularFile, ReadError> RegularFile::open(const std::string& path, bool listed_regular)
 {
+    // Paths longer than the system takes at once are reached folder by folder.
+    PathAt at;
+    if (!reach(path, at)) return error(ReadError::Code::cannot_open, errno);
+
     // Look before opening: opening a FIFO blocks and opening a device can act on it.
     struct stat st {};
     if (!listed_regular) {
-        if (::stat(path.c_str(), &st) != 0) return error(ReadError::Code::cannot_open, errno);
+        if (::fstatat(at.folder, at.name.c_str(), &st, 0) != 0) return error(ReadError::Code::cannot_open, errno);
         if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
     }
 
     // O_NONBLOCK in case the path was swapped for a FIFO in between.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(at.folder, at.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return error(ReadError::Code::cannot_open, errno);
     RegularFile file(fd);
     if (::fstat(fd, &st) != 0) return error(ReadError::Code::cannot_read, errno);

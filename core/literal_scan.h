@@ -1,14 +1,20 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The brace scan that reads comments and literals as C and Java compilers do:
 // braces inside "…", '…', Java text blocks """…""" and comments do not count;
 // // and /* */ are real comments; in C a backslash before a line break
 // continues the line (gcc's way: spaces may stand between them). A literal
-// that a line break ends unclosed ends there. The sink is the one of the
+// that a line break ends unclosed ends there. In Java, Unicode escapes
+// (\u007B, \uuu000A) are read as the characters they stand for before
+// anything else, as javac does: a '\' starts one only after an even number of
+// '\'s, and what one stands for starts none. The sink is the one of the
 // window's scan (see scan_bytes.h).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace mirutona {
 
@@ -26,19 +32,47 @@ public:
     {
     }
 
+    // Goes on from where `other` is, into another sink.
+    template <class OtherSink>
+    LiteralScanner(Sink& sink, const LiteralScanner<OtherSink>& other)
+        : sink_(sink)
+        , java_(other.java_)
+        , line_(other.line_)
+        , state_(static_cast<State>(static_cast<int>(other.state_)))
+        , literal_(static_cast<State>(static_cast<int>(other.literal_)))
+        , quotes_(other.quotes_)
+        , number_(other.number_)
+        , prev_ident_(other.prev_ident_)
+        , after_cr_(other.after_cr_)
+        , stopped_(other.stopped_)
+        , unicode_(static_cast<Unicode>(static_cast<int>(other.unicode_)))
+        , raw_backslashes_(other.raw_backslashes_)
+        , us_(other.us_)
+        , digits_(other.digits_)
+        , value_(other.value_)
+        , escape_at_(other.escape_at_)
+        , escape_here_(other.escape_here_)
+    {
+        std::copy(std::begin(other.held_), std::end(other.held_), std::begin(held_));
+    }
+
     // p[0, n) are new; what follows them is not looked at (the states carry over).
     bool feed(const char* p, std::size_t n, std::size_t /*avail*/, char /*before*/)
     {
         if (stopped_) return false;
+        escape_here_ = false; // an escape held from before started in another piece
         for (std::size_t i = 0; i < n; ++i) {
-            if (!step(p[i], p + i)) {
+            if (!(java_ ? unescape(p[i], p + i) : step(p[i], p + i))) {
                 stopped_ = true;
+                stop_at_ = p + i;
                 return false;
             }
         }
         return true;
     }
     bool stopped() const { return stopped_; }
+    void halt() { stopped_ = true; } // its sink took a brace without partner elsewhere
+    const char* stop_at() const { return stop_at_; } // the '}' it stopped at
     std::int64_t line() const { return line_; }
 
 private:
@@ -60,21 +94,98 @@ private:
         block_quotes,  // '"'s in a text block; quotes_ counts them
     };
 
+    // Java's Unicode escapes: \ u+ and four hex digits.
+    enum class Unicode { none, backslash, us, digits };
+
+    static int hex_value(char c)
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // Reads one byte of Java source: an escape is held until it is whole,
+    // then read as its character at the place of its '\'.
+    bool unescape(char c, const char* at)
+    {
+        switch (unicode_) {
+        case Unicode::none:
+            if (c == '\\' && raw_backslashes_ % 2 == 0) {
+                unicode_ = Unicode::backslash;
+                escape_at_ = at;
+                escape_here_ = true;
+                ++raw_backslashes_;
+                return true;
+            }
+            raw_backslashes_ = c == '\\' ? raw_backslashes_ + 1 : 0;
+            return step(c, at);
+        case Unicode::backslash:
+            if (c == 'u') {
+                unicode_ = Unicode::us;
+                us_ = 1;
+                return true;
+            }
+            unicode_ = Unicode::none;
+            return step('\\', escape_here_ ? escape_at_ : nullptr) && unescape(c, at);
+        case Unicode::us:
+            if (c == 'u') {
+                ++us_;
+                return true;
+            }
+            if (hex_value(c) >= 0) {
+                unicode_ = Unicode::digits;
+                digits_ = 0;
+                value_ = 0;
+                return unescape(c, at);
+            }
+            return replay() && unescape(c, at);
+        case Unicode::digits:
+            if (hex_value(c) < 0) return replay() && unescape(c, at);
+            held_[digits_++] = c;
+            value_ = value_ * 16 + static_cast<std::uint32_t>(hex_value(c));
+            if (digits_ < 4) return true;
+            unicode_ = Unicode::none;
+            raw_backslashes_ = 0;
+            // What it stands for: ASCII as itself, anything else as a letter;
+            // at its '\\', unless that is in a piece gone by (pieces are cut
+            // before escapes, so only one of more than sixty bytes can be split).
+            return step(value_ < 0x80 ? static_cast<char>(value_) : 'a', escape_here_ ? escape_at_ : at, false);
+        }
+        return true;
+    }
+
+    // A '\' and 'u's that make no escape: read as they are.
+    bool replay()
+    {
+        unicode_ = Unicode::none;
+        raw_backslashes_ = 0;
+        const char* at = escape_here_ ? escape_at_ : nullptr; // a '\\' or a letter is no brace: the place is never told
+        if (!step('\\', at)) return false;
+        for (std::size_t k = 0; k < us_; ++k) step('u', at);
+        for (int k = 0; k < digits_; ++k) step(held_[k], at);
+        digits_ = 0;
+        return true;
+    }
+
     static bool ident(char c)
     {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
     }
 
-    // Handles one byte; false when a '}' found no partner.
-    bool step(char c, const char* at)
+    // Handles one character; false when a '}' found no partner. A line break
+    // that an escape stands for ends what a line break ends, but starts no line.
+    bool step(char c, const char* at, bool physical = true)
     {
-        if (c == '\n' && after_cr_) { // the LF of a CR LF: the line was counted
-            after_cr_ = false;
-            return true;
+        if (physical) {
+            if (c == '\n' && after_cr_) { // the LF of a CR LF: the line was counted
+                after_cr_ = false;
+                return true;
+            }
+            after_cr_ = c == '\r';
         }
-        after_cr_ = c == '\r';
         const bool brk = c == '\n' || c == '\r';
-        if (brk) ++line_;
+        if (brk && physical) ++line_;
         while (true) {
             switch (state_) {
             case State::code:
@@ -198,6 +309,9 @@ private:
         return true;
     }
 
+    template <class>
+    friend class LiteralScanner;
+
     Sink& sink_;
     bool java_;
     std::int64_t line_;
@@ -208,6 +322,15 @@ private:
     bool prev_ident_ = false; // the byte before was part of a name or number
     bool after_cr_ = false; // the byte before was a CR
     bool stopped_ = false;
+    const char* stop_at_ = nullptr;
+    Unicode unicode_ = Unicode::none;
+    std::size_t raw_backslashes_ = 0; // '\'s just before, as written
+    std::size_t us_ = 0;
+    int digits_ = 0;
+    std::uint32_t value_ = 0;
+    char held_[4] = {};
+    const char* escape_at_ = nullptr;
+    bool escape_here_ = false; // escape_at_ is in the piece being fed
 };
 
 } // namespace scan

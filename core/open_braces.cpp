@@ -1,6 +1,30 @@
+// SPDX-License-Identifier: MIT
 #include "open_braces.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace mirutona {
+
+OpenBraces::OpenBraces(const OpenBraces& other)
+    : hot_first_(other.hot_first_)
+    , hot_size_(other.hot_size_)
+    , used_(other.used_)
+    , coded_end_(other.coded_end_)
+    , count_(other.count_)
+{
+    std::copy(std::begin(other.hot_), std::end(other.hot_), std::begin(hot_));
+    for (std::size_t b = 0; b * block_size < used_; ++b) {
+        blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(block_size));
+        std::copy_n(other.blocks_[b].get(), std::min(block_size, used_ - b * block_size), blocks_.back().get());
+    }
+}
+
+OpenBraces& OpenBraces::operator=(const OpenBraces& other)
+{
+    if (this != &other) *this = OpenBraces(other);
+    return *this;
+}
 
 void OpenBraces::push(std::uint64_t ordinal)
 {

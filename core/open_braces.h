@@ -14,6 +14,12 @@ namespace mirutona {
 // and a brace left open on each of millions of lines costs about one byte each.
 class OpenBraces {
 public:
+    OpenBraces() = default;
+    OpenBraces(const OpenBraces& other);
+    OpenBraces& operator=(const OpenBraces& other);
+    OpenBraces(OpenBraces&&) noexcept = default;
+    OpenBraces& operator=(OpenBraces&&) noexcept = default;
+
     void push(std::uint64_t ordinal); // above every ordinal held
     void pop();                       // the newest; there must be one
     bool empty() const { return count_ == 0; }

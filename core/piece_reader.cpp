@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "piece_reader.h"
 
 #include <algorithm>
@@ -19,12 +20,45 @@ namespace {
 // small files should not cost a fresh buffer (and its page faults) each.
 thread_local std::vector<std::unique_ptr<char[]>> spare_buffers;
 
+// Where a cut at `scan` would split a Java Unicode escape, the place of its
+// '\' instead (when an ASCII byte comes before it, so that the cut stays
+// between characters in any encoding); otherwise `scan`.
+std::size_t before_escape(const char* p, std::size_t scan)
+{
+    const std::size_t reach = scan < 64 ? scan : 64;
+    for (std::size_t back = 1; back <= reach; ++back) {
+        const char c = p[scan - back];
+        if (c == '\\') {
+            const std::size_t at = scan - back;
+            const bool escape = back == 1 || p[at + 1] == 'u';
+            return escape && at > 0 && static_cast<unsigned char>(p[at - 1]) < 0x80 ? at : scan;
+        }
+        const bool part = c == 'u' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!part) return scan;
+    }
+    return scan;
+}
+
 } // namespace
 
-PieceReader::PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size)
+std::size_t PieceReader::cut_before(std::size_t at) const
+{
+    switch (cut_) {
+    case PieceCut::anywhere:
+        return at;
+    case PieceCut::utf8:
+        return utf8_char_start_before(std::string_view(buffer_.get(), have_), at);
+    case PieceCut::cp932:
+        return cp932_char_start_before(buffer_.get(), have_, at);
+    }
+    return at;
+}
+
+PieceReader::PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size, bool whole_escapes)
     : fd_(fd)
     , read_at_(start)
     , cut_(cut)
+    , whole_escapes_(whole_escapes)
     , size_(std::max<std::size_t>(size, 16))
     , offset_(start)
 {
@@ -69,18 +103,13 @@ Result<bool, ReadError> PieceReader::next(Piece& piece)
     if (!eof_) {
         // Keep at least the last byte to look ahead at; never split a character.
         const std::size_t at = have_ - 1;
-        switch (cut_) {
-        case PieceCut::anywhere:
-            scan = at;
-            break;
-        case PieceCut::utf8:
-            scan = utf8_char_start_before(std::string_view(buffer_.get(), have_), at);
-            break;
-        case PieceCut::cp932:
-            scan = cp932_char_start_before(buffer_.get(), have_, at);
-            break;
-        }
+        scan = cut_before(at);
         if (scan == 0) scan = at;
+        // Nor an escape: then the cut comes before it, where a character starts.
+        if (const std::size_t escape = whole_escapes_ ? before_escape(buffer_.get(), scan) : scan; escape < scan) {
+            const std::size_t before = cut_before(escape);
+            if (before > 0) scan = before;
+        }
     }
     consumed_ = scan;
     piece = Piece{buffer_.get(), scan, have_, offset_, before_};

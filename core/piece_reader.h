@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,9 @@ class PieceReader {
 public:
     static constexpr std::size_t default_size = std::size_t{1} << 18;
 
-    PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size = default_size);
+    // `whole_escapes`: never between the '\' and the last hex digit of a Java
+    // Unicode escape (\u007B), so that a scan finds each whole in one piece.
+    PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size = default_size, bool whole_escapes = false);
     ~PieceReader();
     PieceReader(const PieceReader&) = delete;
     PieceReader& operator=(const PieceReader&) = delete;
@@ -42,9 +45,12 @@ public:
     Result<bool, ReadError> next(Piece& piece);
 
 private:
+    std::size_t cut_before(std::size_t at) const; // the last place at or before `at` where a piece may end
+
     int fd_;
     std::uint64_t read_at_; // where the next read starts
     PieceCut cut_;
+    bool whole_escapes_;
     std::unique_ptr<char[]> buffer_; // reused by the next reader of this thread
     std::size_t size_;
     std::size_t have_ = 0;     // bytes in buffer_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "position_tracker.h"
 
 #include <string_view>
@@ -33,6 +34,7 @@ void PositionTracker::advance(const char* to)
         here_.line += static_cast<std::int64_t>(count_breaks(std::string_view(pos_, last_break - pos_), after_cr_ ? '\r' : '\0'));
         here_.column = 1;
         here_.character = 1;
+        here_.byte = 1;
         after_cr_ = last_break[-1] == '\r'; // an LF at the start of the next piece is no new break
         pos_ = last_break;
     }
@@ -47,6 +49,7 @@ void PositionTracker::move_across(const char* from, const char* to)
 {
     std::int64_t column = here_.column;
     std::int64_t characters = 0;
+    std::int64_t bytes = 0;
     const std::string_view s(from, static_cast<std::size_t>(to - from));
     const Cp932Table* cp932 = encoding_ == Encoding::cp932 ? &Cp932Table::get() : nullptr;
     std::size_t i = 0;
@@ -55,6 +58,7 @@ void PositionTracker::move_across(const char* from, const char* to)
         ++characters;
         if (b < 0x80) {
             column = b == '\t' ? next_column(column, U'\t') : column + (b == 0 ? 0 : 1);
+            ++bytes;
             ++i;
             continue;
         }
@@ -69,10 +73,12 @@ void PositionTracker::move_across(const char* from, const char* to)
             c = decode_char(s, i, len);
         }
         column = next_column(column, c);
+        bytes += c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
         i += len;
     }
     here_.column = column;
     here_.character += characters;
+    here_.byte += bytes;
 }
 
 } // namespace mirutona

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@ struct TextPosition {
     std::int64_t line = 1;      // 1-based
     std::int64_t column = 1;    // 1-based display column: tabs every 8, wide characters 2
     std::int64_t character = 1; // 1-based, in characters (Unicode code points)
+    std::int64_t byte = 1;      // 1-based, in bytes of the line as UTF-8 (for a UTF-8 file, its own bytes)
 };
 
 // Tells the line and column of positions in a text that comes in pieces (see

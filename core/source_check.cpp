@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source_check.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "line_split.h"
 #include "piece_reader.h"
 #include "position_tracker.h"
+#include "reading_scan.h"
 #include "report.h"
 #include "scan_bytes.h"
 #include "utf8.h"
@@ -34,6 +36,9 @@ PieceCut cut_for(const SourceEncoding& e)
 }
 
 bool is_break(char c) { return c == '\n' || c == '\r'; }
+
+// Java read with its literals decodes Unicode escapes: pieces keep them whole.
+bool whole_escapes(const ScanRules& rules) { return rules.literals && rules.language == Language::java; }
 
 // Appends text with every double quote doubled.
 void append_quoted(std::string& out, std::string_view text)
@@ -71,147 +76,230 @@ private:
     bool literals_;
 };
 
-// Runs `pass` over every piece of the file's text. With a validator, stops
-// (returning false) as soon as the bytes are known not to be UTF-8. With
-// `bom`, a UTF-8 byte order mark at the start is looked for and left out
-// (and the bytes after it are not validated: they are UTF-8 whatever they are).
+// Runs `pass` over every piece of the file's text, in a known encoding.
 template <class Pass>
 Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const ScanRules& rules, std::size_t piece_size,
-                                 Pass& pass, Utf8Validator* validator = nullptr, bool* bom = nullptr)
+                                 Pass& pass)
 {
-    PieceReader reader(fd, encoding.text_start, cut_for(encoding), piece_size);
+    PieceReader reader(fd, encoding.text_start, cut_for(encoding), piece_size, whole_escapes(rules));
     Piece piece;
-    for (bool first = true;; first = false) {
+    while (true) {
         const auto got = reader.next(piece);
         if (!got) return fail(got.error());
         if (!got.value()) return true;
-        if (first && bom && std::string_view(piece.data, piece.avail).starts_with(utf8_bom)) {
-            *bom = true;
-            validator = nullptr;
-            const std::size_t n = utf8_bom.size();
-            piece = Piece{piece.data + n, piece.scan - std::min(piece.scan, n), piece.avail - n, piece.offset + n, '\0'};
-        }
-        if (validator) {
-            validator->feed(std::string_view(piece.data, piece.scan));
-            if (validator->failed()) return false;
-        }
         if (is_cp932(encoding)) mask_trail_bytes(piece.data, piece.scan, rules.literals);
         pass.piece(piece);
     }
 }
 
-// Finds how the file is encoded while running a pass made by make_pass(encoding):
-// after a byte order mark as UTF-8; otherwise as UTF-8 while the bytes are,
-// and else again from the start as code page 932.
-template <class Pass, class MakePass>
-Result<SourceEncoding, ReadError> run_detecting(int fd, const ScanRules& rules, std::size_t piece_size, std::unique_ptr<Pass>& pass,
-                                                MakePass make_pass)
+// Runs a first pass over the file, reading it both as UTF-8 and as code page
+// 932 until the bytes decide (see two_readings.h): after a byte order mark
+// as UTF-8; otherwise as UTF-8 if all its bytes are, else as code page 932.
+// The pass is told each reading it drops:
+//     void drop_utf8(); void drop_cp932();
+//     void piece(const Piece& p, bool utf8, bool look_for_bidi);
+//     void bidi_found(bool found);
+// where utf8 says whether UTF-8 is still a reading, and look_for_bidi whether
+// the pass must look for bidi control characters itself (after a byte order
+// mark); otherwise the validator finds them on its way.
+template <class Pass>
+Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules, std::size_t piece_size, Pass& pass)
 {
-    SourceEncoding encoding;
-    encoding.format = {Encoding::utf8, false, true};
+    // Pieces end between code page 932 characters, so that either reading
+    // can tell its second bytes; after a byte order mark, between UTF-8 ones.
+    auto reader = std::make_unique<PieceReader>(fd, 0, PieceCut::cp932, piece_size, whole_escapes(rules));
     Utf8Validator validator;
+    bool utf8 = true;
     bool bom = false;
-    pass = make_pass(encoding);
-    const auto ran = run_pass(fd, encoding, rules, piece_size, *pass, &validator, &bom);
-    if (!ran) return fail(ran.error());
+    Piece piece;
+    for (bool first = true;; first = false) {
+        const auto got = reader->next(piece);
+        if (!got) return fail(got.error());
+        if (!got.value()) break;
+        if (first && std::string_view(piece.data, piece.avail).starts_with(utf8_bom)) {
+            bom = true;
+            pass.drop_cp932();
+            reader = std::make_unique<PieceReader>(fd, utf8_bom.size(), PieceCut::utf8, piece_size, whole_escapes(rules));
+            continue;
+        }
+        if (utf8 && !bom) {
+            validator.feed(std::string_view(piece.data, piece.scan));
+            if (validator.failed()) {
+                utf8 = false;
+                pass.drop_utf8();
+            }
+        }
+        pass.piece(piece, utf8, bom);
+    }
+    SourceEncoding encoding;
     if (bom) {
-        encoding.format.bom = true;
+        encoding.format = {Encoding::utf8, true, true};
         encoding.text_start = utf8_bom.size();
         return encoding;
     }
-    const Utf8Check check = validator.finish();
-    if (ran.value() && check.valid) {
+    const Utf8Check check = validator.finish(); // the last bytes too
+    pass.bidi_found(validator.bidi());
+    if (utf8 && check.valid) {
+        pass.drop_cp932();
         // Pure ASCII counts as code page 932, which leaves it as it is.
         if (check.ascii) encoding = {{Encoding::cp932, false, true}, true, 0};
+        else encoding.format = {Encoding::utf8, false, true};
         return encoding;
     }
+    if (utf8) pass.drop_utf8();
     encoding.format = {Encoding::cp932, false, true};
-    pass = make_pass(encoding);
-    const auto again = run_pass(fd, encoding, rules, piece_size, *pass);
-    if (!again) return fail(again.error());
     return encoding;
 }
 
-// BalanceSink that also keeps where the open braces are, while they are few
-// (most files that do not balance leave a brace or two open): then a report
-// need not read the whole file again.
-struct PlacedBalanceSink : BalanceSink {
-    static constexpr std::size_t most_places = 1 << 16;
-    std::vector<BracePlace> places;
-    bool places_lost = false;
-    std::uint64_t at_offset = 0; // where the piece being scanned starts, in the file
-    const char* at_data = nullptr;
+// What the first pass keeps of one reading: how many braces it counts, the
+// open ones with their places while they are few (most files that do not
+// balance leave a brace or two open: then a report need not read the whole
+// file again), and where it stopped.
+class SummarySink {
+public:
+    static constexpr std::size_t most_places = std::size_t{1} << 16;
 
-    void open(std::int64_t line, const char* at)
+    void begin_piece(const char* data, std::uint64_t offset)
     {
-        BalanceSink::open(line, at);
-        if (places_lost) return;
-        if (places.size() == most_places) {
-            places_lost = true;
-            places = {};
+        data_ = data;
+        offset_ = offset;
+    }
+
+    // Open and close alike, without a branch on which.
+    __attribute__((always_inline)) bool brace(std::int64_t line, const char* at, bool open)
+    {
+        ++ordinal_;
+        const std::uint64_t offset = offset_ + static_cast<std::uint64_t>(at - data_);
+        if (deep_) return deep_brace(line, offset, open);
+        if (depth_ == places_.size()) places_.resize(places_.size() * 2);
+        places_[depth_] = {ordinal_, line, offset}; // a '}' writes where nothing is held
+        depth_ += open ? 1 : ~std::size_t{0};
+        if (depth_ > most_places) [[unlikely]] {
+            if (depth_ != ~std::size_t{0}) {
+                go_deep();
+                return true;
+            }
+            depth_ = 0;
+            return stop(line, offset);
+        }
+        return true;
+    }
+    void open(std::int64_t line, const char* at) { brace(line, at, true); }
+    bool close(std::int64_t line, const char* at) { return brace(line, at, false); }
+
+    void finish(SourceSummary& s)
+    {
+        s.balance.stop_line = stop_line_;
+        s.balance.stop_ordinal = stop_ordinal_;
+        s.stop_offset = stop_offset_;
+        if (deep_) {
+            s.balance.open = std::move(deep_open_);
             return;
         }
-        places.push_back({line, at_offset + static_cast<std::uint64_t>(at - at_data)});
+        std::vector<BracePlace> places;
+        places.reserve(depth_);
+        for (std::size_t k = 0; k < depth_; ++k) {
+            s.balance.open.push(places_[k].ordinal);
+            places.push_back({places_[k].line, places_[k].offset});
+        }
+        s.open_places = std::move(places);
     }
-    bool close(std::int64_t line, const char* at)
+
+private:
+    struct Held {
+        std::uint64_t ordinal;
+        std::int64_t line;
+        std::uint64_t offset;
+    };
+
+    bool stop(std::int64_t line, std::uint64_t offset)
     {
-        const bool paired = BalanceSink::close(line, at);
-        if (paired && !places_lost) places.pop_back();
-        return paired;
+        stop_line_ = line;
+        stop_ordinal_ = ordinal_;
+        stop_offset_ = offset;
+        return false;
     }
+
+    // More braces open at once than places are kept for: from now on only
+    // their ordinals, compactly.
+    void go_deep()
+    {
+        deep_ = true;
+        for (std::size_t k = 0; k < depth_; ++k) deep_open_.push(places_[k].ordinal);
+        places_ = {};
+        depth_ = 0;
+    }
+
+    bool deep_brace(std::int64_t line, std::uint64_t offset, bool open)
+    {
+        if (open) {
+            deep_open_.push(ordinal_);
+            return true;
+        }
+        if (deep_open_.empty()) return stop(line, offset);
+        deep_open_.pop();
+        return true;
+    }
+
+    const char* data_ = nullptr;
+    std::uint64_t offset_ = 0;
+    std::uint64_t ordinal_ = 0;
+    std::vector<Held> places_ = std::vector<Held>(64);
+    std::size_t depth_ = 0;
+    bool deep_ = false;
+    OpenBraces deep_open_;
+    std::int64_t stop_line_ = 0;
+    std::uint64_t stop_ordinal_ = 0;
+    std::uint64_t stop_offset_ = 0;
 };
 
 // The first pass: balance, lines, bidi control characters.
 class SummaryPass {
 public:
-    SummaryPass(const ScanRules& rules, bool look_for_bidi)
-        : scanner_(sink_, rules)
-        , look_for_bidi_(look_for_bidi)
+    explicit SummaryPass(const ScanRules& rules)
+        : rules_(rules)
+        , scan_(rules.literals, rules.language, SummarySink{})
     {
     }
 
-    void piece(const Piece& p)
+    void drop_utf8() { scan_.drop_utf8(); }
+    void drop_cp932() { scan_.drop_cp932(); }
+    void bidi_found(bool found) { bidi_ = bidi_ || found; }
+
+    void piece(const Piece& p, bool utf8, bool look_for_bidi)
     {
         if (p.scan == 0) return;
-        sink_.at_offset = p.offset;
-        sink_.at_data = p.data;
-        if (!scanner_.stopped()) {
-            if (!scanner_.feed(p.data, p.scan, p.avail, p.before)) {
-                stop_offset_ = p.offset + static_cast<std::uint64_t>(sink_.stop_at - p.data);
-                const char* after = sink_.stop_at + 1;
-                breaks_after_stop_ += count_breaks(std::string_view(after, static_cast<std::size_t>(p.data + p.scan - after)), '}');
+        if (!scan_.stopped()) {
+            scan_.piece(p);
+            if (scan_.stopped()) {
+                const std::size_t after = scan_.stop_index() + 1;
+                breaks_after_stop_ += count_breaks(std::string_view(p.data + after, p.scan - after), '}');
             }
         } else {
             breaks_after_stop_ += count_breaks(std::string_view(p.data, p.scan), p.before);
         }
-        if (look_for_bidi_ && !bidi_) bidi_ = find_bidi_control(p.data, 0, p.scan, p.avail) < p.scan;
+        if (utf8 && look_for_bidi && !bidi_) bidi_ = find_bidi_control(p.data, 0, p.scan, p.avail) < p.scan;
         last_ = p.data[p.scan - 1];
         any_ = true;
     }
 
-    SourceSummary finish(const ScanRules& rules, const SourceEncoding& encoding)
+    SourceSummary finish(const SourceEncoding& encoding)
     {
         SourceSummary s;
-        s.rules = rules;
+        s.rules = rules_;
         s.encoding = encoding;
-        const std::int64_t breaks = scanner_.stopped() ? sink_.stop_line - 1 + static_cast<std::int64_t>(breaks_after_stop_)
-                                                       : scanner_.line() - 1;
+        const std::int64_t breaks = scan_.stopped() ? scan_.stop_line() - 1 + static_cast<std::int64_t>(breaks_after_stop_)
+                                                    : scan_.line() - 1;
         s.lines = any_ ? breaks + (is_break(last_) ? 0 : 1) : 0;
-        s.balance.stop_line = sink_.stop_line;
-        s.balance.stop_ordinal = sink_.stop_ordinal;
-        s.balance.open = std::move(sink_.open_braces);
-        s.stop_offset = stop_offset_;
-        s.bidi = bidi_;
-        if (!sink_.places_lost) s.open_places = std::move(sink_.places);
+        scan_.left().finish(s);
+        s.bidi = bidi_ && encoding.format.encoding == Encoding::utf8;
         return s;
     }
 
 private:
-    PlacedBalanceSink sink_;
-    RuleScanner<PlacedBalanceSink> scanner_;
-    bool look_for_bidi_;
+    ScanRules rules_;
+    ReadingScan<SummarySink> scan_;
     bool bidi_ = false;
-    std::uint64_t stop_offset_ = 0;
     std::size_t breaks_after_stop_ = 0;
     char last_ = '\0';
     bool any_ = false;
@@ -267,7 +355,7 @@ public:
     void bidi(TextPosition at, char32_t c)
     {
         if (pending_ && pending_->line != at.line) flush();
-        if (!pending_) pending_ = Diagnostic{Diagnostic::Kind::bidi_control, at.line, at.column, at.character, '\0', {}};
+        if (!pending_) pending_ = Diagnostic::at(Diagnostic::Kind::bidi_control, at.line, at, '\0');
         if (pending_->chars.find(c) == std::u32string::npos) pending_->chars += c;
     }
     void flush()
@@ -338,8 +426,9 @@ private:
         if (open) have_open_ = open_.next(next_open_);
         const std::size_t offset = static_cast<std::size_t>(at - scanned_);
         bidi_before(offset);
+        if (!open) return; // the '}' that stopped the scan, told first
         const TextPosition pos = tracker_.at(raw_ + offset);
-        order_.error(Diagnostic{Diagnostic::Kind::unclosed, pos.line, pos.column, pos.character, b, {}});
+        order_.error(Diagnostic::at(Diagnostic::Kind::unclosed, pos.line, pos, b));
     }
 
     // Every bidi control character before `offset` in this piece.
@@ -369,23 +458,20 @@ private:
     std::size_t avail_ = 0;
 };
 
-// The first pass of the CSV: every brace's partner, by ordinal; eight bytes a brace.
-class PartnerPass {
+// What the first pass of the CSV keeps of one reading: every brace's
+// partner, by ordinal; eight bytes a brace.
+class PartnerSink {
 public:
-    explicit PartnerPass(const ScanRules& rules) : scanner_(*this, rules) {}
-    PartnerPass(const PartnerPass&) = delete;
-    PartnerPass& operator=(const PartnerPass&) = delete;
+    void begin_piece(const char*, std::uint64_t) {}
 
-    void piece(const Piece& p) { scanner_.feed(p.data, p.scan, p.avail, p.before); }
-
-    // Sink of the scan. An open '{' holds minus its own line until it is closed.
-    void open(std::int64_t line, const char*)
+    // An open '{' holds minus its own line until it is closed.
+    bool brace(std::int64_t line, const char*, bool open)
     {
-        partner_.push_back(-line);
-        open_.push(partner_.size()); // its ordinal
-    }
-    bool close(std::int64_t line, const char*)
-    {
+        if (open) {
+            partner_.push_back(-line);
+            open_.push(partner_.size()); // its ordinal
+            return true;
+        }
         if (open_.empty()) {
             partner_.push_back(0);
             stopped_ = true;
@@ -397,15 +483,31 @@ public:
         opener = line;
         return true;
     }
+    void open(std::int64_t line, const char* at) { brace(line, at, true); }
+    bool close(std::int64_t line, const char* at) { return brace(line, at, false); }
 
     const ChunkedArray<std::int64_t>& partners() const { return partner_; }
     bool balanced() const { return !stopped_ && open_.empty(); }
 
 private:
-    RuleScanner<PartnerPass> scanner_;
     ChunkedArray<std::int64_t> partner_;
     OpenBraces open_;
     bool stopped_ = false;
+};
+
+// The first pass of the CSV.
+class PartnerPass {
+public:
+    explicit PartnerPass(const ScanRules& rules) : scan_(rules.literals, rules.language, PartnerSink{}) {}
+
+    void drop_utf8() { scan_.drop_utf8(); }
+    void drop_cp932() { scan_.drop_cp932(); }
+    void piece(const Piece& p, bool, bool) { scan_.piece(p); }
+    void bidi_found(bool) {}
+    PartnerSink& partners() { return scan_.left(); }
+
+private:
+    ReadingScan<PartnerSink> scan_;
 };
 
 // The lines of the file's text as the window decodes it, read one after the other.
@@ -483,11 +585,12 @@ private:
 // piece into its line's record, and the line's text beside it.
 class CsvPass {
 public:
-    CsvPass(const PartnerPass& partners, TextLines& lines, OutputSink& out, const ScanRules& rules)
+    CsvPass(const PartnerSink& partners, TextLines& lines, OutputSink& out, const ScanRules& rules, std::string_view prefix)
         : partners_(partners)
         , lines_(lines)
         , out_(out)
         , scanner_(*this, rules)
+        , prefix_(prefix)
     {
     }
     CsvPass(const CsvPass&) = delete;
@@ -505,6 +608,7 @@ public:
         while (!error_) {
             // Only the text knows whether a further line exists.
             const std::size_t mark = out_.text().size();
+            out_.text().append(prefix_);
             append_decimal(out_.text(), written_ + 1);
             out_.text() += ",\"\",\"";
             const auto copied = lines_.copy_line(out_);
@@ -533,6 +637,7 @@ private:
         while (record_ != line && !error_) {
             if (record_ > 0) end_record();
             record_ = written_ + 1;
+            out_.text().append(prefix_);
             append_decimal(out_.text(), record_);
             out_.text() += ",\"";
         }
@@ -556,7 +661,7 @@ private:
         record_ = 0;
     }
 
-    const PartnerPass& partners_;
+    const PartnerSink& partners_;
     TextLines& lines_;
     OutputSink& out_;
     RuleScanner<CsvPass> scanner_;
@@ -564,18 +669,24 @@ private:
     std::int64_t record_ = 0;  // the record whose summary is being written; 0 for none
     std::int64_t written_ = 0; // records written whole
     std::optional<ReadError> error_;
+    std::string_view prefix_;
 };
 
 } // namespace
 
 Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules, std::size_t piece_size)
 {
-    std::unique_ptr<SummaryPass> pass;
-    const auto encoding = run_detecting(fd, rules, piece_size, pass, [&](const SourceEncoding& e) {
-        return std::make_unique<SummaryPass>(rules, e.format.encoding == Encoding::utf8);
-    });
+    SummaryPass pass(rules);
+    const auto encoding = run_first_pass(fd, rules, piece_size, pass);
     if (!encoding) return fail(encoding.error());
-    return pass->finish(rules, encoding.value());
+    return pass.finish(encoding.value());
+}
+
+Diagnostic Diagnostic::at(Kind kind, std::int64_t line, const TextPosition& pos, char brace)
+{
+    Diagnostic d{kind, line, pos.column, pos.character, brace, {}};
+    d.byte = pos.byte;
+    return d;
 }
 
 std::string diagnostic_text(const Diagnostic& d)
@@ -597,12 +708,11 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
                                         std::size_t piece_size)
 {
     if (summary.balance.balanced() && !summary.bidi) return true;
-    std::optional<TextPosition> stop;
     if (summary.balance.stop_line != 0) {
         const auto at = positions_in_line(fd, summary.encoding, {summary.stop_offset}, piece_size);
         if (!at) return fail(at.error());
-        stop = at.value().front();
-        emit(Diagnostic{Diagnostic::Kind::unmatched_close, summary.balance.stop_line, stop->column, stop->character, '}', {}});
+        const TextPosition& stop = at.value().front();
+        emit(Diagnostic::at(Diagnostic::Kind::unmatched_close, summary.balance.stop_line, stop, '}'));
     }
     if (summary.open_places && !summary.bidi) {
         // The first pass knows where every open brace is: only their lines are read again.
@@ -614,16 +724,15 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
             const auto at = positions_in_line(fd, summary.encoding, offsets, piece_size);
             if (!at) return fail(at.error());
             for (std::size_t k = i; k < end; ++k) {
-                emit(Diagnostic{Diagnostic::Kind::unclosed, places[k].line, at.value()[k - i].column, at.value()[k - i].character, '{', {}});
+                emit(Diagnostic::at(Diagnostic::Kind::unclosed, places[k].line, at.value()[k - i], '{'));
             }
             i = end;
         }
-        if (stop) emit(Diagnostic{Diagnostic::Kind::unclosed, summary.balance.stop_line, stop->column, stop->character, '}', {}});
         return true;
     }
     ProblemOrder order(emit);
     auto pass = std::make_unique<ReportPass>(summary, order);
-    PieceReader reader(fd, summary.encoding.text_start, cut_for(summary.encoding), piece_size);
+    PieceReader reader(fd, summary.encoding.text_start, cut_for(summary.encoding), piece_size, whole_escapes(summary.rules));
     Piece p;
     while (!pass->done()) {
         const auto got = reader.next(p);
@@ -635,19 +744,19 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
     return true;
 }
 
-Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules, std::size_t piece_size)
+Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules, std::string_view prefix,
+                                  std::size_t piece_size)
 {
-    std::unique_ptr<PartnerPass> partners;
-    const auto encoding = run_detecting(fd, rules, piece_size, partners,
-                                        [&](const SourceEncoding&) { return std::make_unique<PartnerPass>(rules); });
+    PartnerPass first(rules);
+    const auto encoding = run_first_pass(fd, rules, piece_size, first);
     if (!encoding) return fail(encoding.error());
     TextLines lines(fd, encoding.value(), piece_size);
-    CsvPass csv(*partners, lines, out, rules);
+    CsvPass csv(first.partners(), lines, out, rules, prefix);
     const auto ran = run_pass(fd, encoding.value(), rules, piece_size, csv);
     if (!ran) return fail(ran.error());
     const auto finished = csv.finish();
     if (!finished) return fail(finished.error());
-    return partners->balanced();
+    return first.partners().balanced();
 }
 
 } // namespace mirutona

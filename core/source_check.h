@@ -10,6 +10,7 @@
 #include "file_read.h"
 #include "literal_scan.h"
 #include "output_sink.h"
+#include "position_tracker.h"
 #include "result.h"
 #include "text_format.h"
 
@@ -70,24 +71,29 @@ struct Diagnostic {
     std::int64_t character = 0; // the same in characters (Unicode code points), from 1
     char brace = '\0';
     std::u32string chars;    // bidi_control: each character found on the line, once, in order
+    std::int64_t byte = 0;   // the same in bytes of the line as UTF-8, from 1
+
+    static Diagnostic at(Kind kind, std::int64_t line, const TextPosition& pos, char brace);
 };
 
 // "5行目の}に対応する{がありません", "5行目の{が閉じられていません",
 // "5行目に表示順を変える制御文字 U+202E があります".
 std::string diagnostic_text(const Diagnostic& d);
 
-// Reports what summarize_source found, with positions: first the '}' that
-// stopped the scan, then in line order every brace left open (the stopping
-// '}' among them) and every line with bidi control characters, a line's
-// braces before its warning. Nothing for a balanced text without such characters.
+// Reports what summarize_source found, with positions, one diagnostic per
+// brace: first the '}' that stopped the scan, then in line order every '{'
+// left open and every line with bidi control characters, a line's braces
+// before its warning. Nothing for a balanced text without such characters.
+// (The window's report also lists the stopping '}' among the braces left
+// open; a diagnostic names each brace once.)
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary,
                                         const std::function<void(const Diagnostic&)>& emit,
                                         std::size_t piece_size = default_piece_size);
 
 // The CSV of the file as the window exports it (UTF-8): line number, brace
-// summary, line. Never holds the text; about 8 bytes per brace.
-// Returns whether the braces balance.
-Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules = {},
+// summary, line; `prefix` before every record. Never holds the text; about 8
+// bytes per brace. Returns whether the braces balance.
+Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules = {}, std::string_view prefix = {},
                                   std::size_t piece_size = default_piece_size);
 
 } // namespace mirutona

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checker's passes over a file of any bytes, read in small pieces, against
 // the window's decoder and scan of the whole text: line count, balance, the
 // lines of the reported braces, the CSV.
@@ -47,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               if (d.kind == Diagnostic::Kind::unmatched_close) stop = d.line;
               if (d.kind == Diagnostic::Kind::unclosed) reported.push_back({d.brace, static_cast<int>(d.line)});
           }, piece).ok());
-    check(stop == balance.stop_line && reported == balance.unmatched);
+    // One diagnostic per brace: the '}' that stopped the scan is not told again as unclosed.
+    std::vector<Unmatched> open = balance.unmatched;
+    if (balance.stop_line != 0) open.pop_back();
+    check(stop == balance.stop_line && reported == open);
 
     std::string csv;
     {
         OutputSink out([&](std::string_view t) { csv += t; });
-        check(write_csv(fd, out, {}, piece).ok());
+        check(write_csv(fd, out, {}, {}, piece).ok());
     }
     const CheckResults results(scan, static_cast<int>(lines.size()));
     check(csv == csv_text(lines, &results));

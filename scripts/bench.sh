@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the core, the checker and the window on generated C text and
 # prints a table (Markdown). Data is made once into build/bench-data.
 set -euo pipefail
@@ -10,6 +11,33 @@ mkdir -p "$data"
 [ -f "$data/big.c" ] || "$b/mirutona-gen" bytes 100000000 "$data/big.c"
 [ -f "$data/open.c" ] || { cat "$data/big.c"; printf '{\n'; } > "$data/open.c"
 [ -f "$data/sjis.c" ] || "$b/mirutona-gen" sjis 100000000 "$data/sjis.c"
+[ -f "$data/sjis-crlf.c" ] || "$b/mirutona-gen" sjis-crlf 100000000 "$data/sjis-crlf.c"
+# Real code: the first 29 MB of this machine's C headers in path order (a few
+# of their bytes are no UTF-8, so the file is read as code page 932), and
+# 40 MB of a JDK's own sources where one is installed.
+[ -f "$data/headers.c" ] || python3 - "$data/headers.c" <<'EOF'
+import os, sys
+out, n = open(sys.argv[1], 'wb'), 0
+for root, dirs, files in sorted(os.walk('/usr/include')):
+    dirs.sort()
+    for f in sorted(files):
+        if f.endswith('.h') and n < 29_000_000:
+            data = open(os.path.join(root, f), 'rb').read()
+            out.write(data)
+            n += len(data)
+EOF
+if [ ! -f "$data/jdk.java" ]; then
+  src=$(for z in /usr/lib/jvm/*/lib/src.zip; do [ -f "$z" ] && echo "$z"; done | head -n 1)
+  [ -n "$src" ] && python3 - "$src" "$data/jdk.java" <<'EOF'
+import sys, zipfile
+z, out, n = zipfile.ZipFile(sys.argv[1]), open(sys.argv[2], 'wb'), 0
+for name in sorted(z.namelist()):
+    if name.endswith('.java') and n < 40_000_000:
+        data = z.read(name)
+        out.write(data)
+        n += len(data)
+EOF
+fi
 [ -f "$data/binary.bin" ] || "$b/mirutona-gen" binary 50000000 "$data/binary.bin"
 [ -f "$data/braces.c" ] || "$b/mirutona-gen" braces 10000000 "$data/braces.c"
 [ -f "$data/window.c" ] || "$b/mirutona-gen" lines 32767 "$data/window.c"
@@ -29,21 +57,25 @@ echo "|---|---|---|---|---|---|---|"
     name = $1; sub(/\/[01]$/, "", name);
     printf "| core %s | %s | %.2f ms | %.0f MB/s | | | |\n", name, input, $3, $6 / 1e6 }'
 
-# The checker as a whole process, beside wc -l on the same input (same run).
+# The checker as a whole process beside wc -l on the same input, run pair by
+# pair; the ratio is the median of the pairs' ratios.
 # checker_row LABEL MEGABYTES INPUT... [-- CHECKER OPTIONS]
 checker_row() {
   local label=$1 mb=$2; shift 2
   local inputs=() options=()
   while (($#)) && [ "$1" != -- ]; do inputs+=("$1"); shift; done
   (($#)) && { shift; options=("$@"); }
-  read -r wc_ms _ < <("$b/proc_bench" "$runs" wc -l "${inputs[@]}")
-  read -r ck_ms ck_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${options[@]}" "${inputs[@]}")
-  awk -v l="$label" -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v mb="$mb" 'BEGIN {
-    printf "| mirutona-check | %s | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.1f× |\n", l, c, mb * 1000 / c, ck / 1024, w, c / w }'
+  read -r ck_ms ck_kb wc_ms ratio < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${options[@]}" "${inputs[@]}" -- wc -l "${inputs[@]}")
+  awk -v l="$label" -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v mb="$mb" -v r="$ratio" 'BEGIN {
+    printf "| mirutona-check | %s | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.2f× |\n", l, c, mb * 1000 / c, ck / 1024, w, r }'
 }
-checker_row "100 MB file" 100 "$data/big.c"
-checker_row "100 MB file, a { left open at its end" 100 "$data/open.c"
-checker_row "100 MB Shift_JIS" 100 "$data/sjis.c"
+megabytes() { awk -v n="$(stat -c %s "$1")" 'BEGIN { printf "%.0f", n / 1e6 }'; }
+checker_row "100 MB synthetic C, UTF-8" 100 "$data/big.c"
+[ -f "$data/jdk.java" ] && checker_row "$(megabytes "$data/jdk.java") MB of a JDK's Java sources" "$(megabytes "$data/jdk.java")" "$data/jdk.java"
+checker_row "100 MB Shift_JIS, CR LF" 100 "$data/sjis-crlf.c"
+checker_row "$(megabytes "$data/headers.c") MB of C headers (read as code page 932)" "$(megabytes "$data/headers.c")" "$data/headers.c"
+checker_row "100 MB synthetic C, a { left open at its end" 100 "$data/open.c"
+checker_row "100 MB Shift_JIS, LF" 100 "$data/sjis.c"
 checker_row "50 MB binary" 50 "$data/binary.bin"
 checker_row "10 M unclosed { on one line" 10 "$data/braces.c"
 checker_row "--csv, 100 MB file" 100 "$data/big.c" -- --csv

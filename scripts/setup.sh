@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing (Debian 12, as root, no prompts) and builds into build/.
 # Safe to run again: installed packages are skipped and the build is incremental.
 set -euo pipefail
@@ -9,7 +10,7 @@ packages=(
   qt6-base-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  python3-jsonschema
+  python3-jsonschema vim pre-commit
   desktop-file-utils appstream groff-base dpkg-dev qt6-translations-l10n
   xvfb xauth openbox xdotool
 )

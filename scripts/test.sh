@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/sarif-schema.sh
+scripts/sarif-tools.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 scripts/package-check.sh
 

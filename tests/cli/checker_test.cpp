@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -5,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,18 +26,32 @@ struct CheckerRun {
     std::string err;
 };
 
-CheckerRun run_checker(const std::vector<std::string>& args, const std::string& input = {})
+// How the checker's standard descriptors are set up.
+enum class Streams {
+    apart,        // input from a file, output and errors each to a file of their own
+    merged,       // errors into the output, as a terminal shows them
+    no_stdin,     // standard input closed
+    full_stdout,  // output to /dev/full
+    no_stdout,    // standard output closed
+};
+
+CheckerRun run_checker(const std::vector<std::string>& args, const std::string& input = {}, Streams streams = Streams::apart)
 {
     test::TempDir dir;
     const std::string in = dir.file("in");
     const std::string out = dir.file("out");
     const std::string err = dir.file("err");
     test::write_file(in, input);
+    test::write_file(err, "");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (streams == Streams::no_stdin) posix_spawn_file_actions_addclose(&actions, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    if (streams == Streams::full_stdout) posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    else if (streams == Streams::no_stdout) posix_spawn_file_actions_addclose(&actions, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (streams == Streams::merged) posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> all = {MIRUTONA_CHECK_BIN};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -46,7 +63,8 @@ CheckerRun run_checker(const std::vector<std::string>& args, const std::string& 
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     EXPECT_TRUE(WIFEXITED(wstatus));
-    return {WEXITSTATUS(wstatus), test::read_file(out), test::read_file(err)};
+    const bool wrote = streams != Streams::full_stdout && streams != Streams::no_stdout;
+    return {WEXITSTATUS(wstatus), wrote ? test::read_file(out) : std::string(), test::read_file(err)};
 }
 
 const std::string balanced = test::fixture("balanced.c");
@@ -65,7 +83,7 @@ TEST(Checker, ReportsEveryFileInOrderInTheGnuForm)
         {{balanced}, 0, balanced + ": {}の数は合ってます。\n"},
         {{empty}, 0, empty + ": {}の数は合ってます。\n"},
         {{unclosed}, 1, unclosed + ":1:16: error: 1行目の{が閉じられていません\n"},
-        {{stop}, 1, stop + ":3:1: error: 3行目の}に対応する{がありません\n" + stop + ":3:1: error: 3行目の}が閉じられていません\n"},
+        {{stop}, 1, stop + ":3:1: error: 3行目の}に対応する{がありません\n"}, // one diagnostic per brace
         {{sjis}, 1, sjis + ":3:1: error: 3行目の{が閉じられていません\n"},
         {{balanced, "--", unclosed}, 1, balanced + ": {}の数は合ってます。\n" + unclosed + ":1:16: error: 1行目の{が閉じられていません\n"},
         {{"-q", balanced, unclosed}, 1, unclosed + ":1:16: error: 1行目の{が閉じられていません\n"},
@@ -84,8 +102,7 @@ TEST(Checker, ColumnsAfterTabsAndJapaneseText)
 {
     EXPECT_EQ(run_checker({"-"}, "\t{\n/* ボマ */ {\n").out, "<stdin>:1:9: error: 1行目の{が閉じられていません\n"
                                                          "<stdin>:2:12: error: 2行目の{が閉じられていません\n");
-    EXPECT_EQ(run_checker({"-"}, "/* ボ */\t}\n").out, "<stdin>:1:17: error: 1行目の}に対応する{がありません\n"
-                                                     "<stdin>:1:17: error: 1行目の}が閉じられていません\n");
+    EXPECT_EQ(run_checker({"-"}, "/* ボ */\t}\n").out, "<stdin>:1:17: error: 1行目の}に対応する{がありません\n");
 }
 
 TEST(Checker, StandardInputUnderItsOwnName)
@@ -93,8 +110,7 @@ TEST(Checker, StandardInputUnderItsOwnName)
     const std::string snippet = "void f() {\n  printf(\"}\\n\");\n}\n";
     const CheckerRun plain = run_checker({"-"}, snippet);
     EXPECT_EQ(plain.status, 1);
-    EXPECT_EQ(plain.out, "<stdin>:3:1: error: 3行目の}に対応する{がありません\n"
-                         "<stdin>:3:1: error: 3行目の}が閉じられていません\n"); // the '}' in the string counts
+    EXPECT_EQ(plain.out, "<stdin>:3:1: error: 3行目の}に対応する{がありません\n"); // the '}' in the string counts
     const CheckerRun named = run_checker({"--ignore-literals", "--stdin-name", "src/f.c", "-"}, snippet);
     EXPECT_EQ(named.status, 0);
     EXPECT_EQ(named.out, "src/f.c: {}の数は合ってます。\n");
@@ -116,17 +132,119 @@ TEST(Checker, FoldersAreWalkedInPathOrder)
     test::write_file(dir.file("src/.git/hook.c"), "{\n");
     test::write_file(dir.file("other.c"), "{\n");
     fs::create_directory_symlink("..", dir.file("src/sub/loop"));   // a symlinked folder: not followed
-    fs::create_symlink("loop.c", dir.file("src/sub/loop.c"));       // a symlink loop: not a file
+    fs::create_symlink("loop.c", dir.file("src/sub/loop.c"));       // a symlink loop: the error it is when named
+    fs::create_symlink("nowhere.c", dir.file("src/sub/gone.c"));    // leads nowhere: the same
     fs::create_symlink("../../other.c", dir.file("src/sub/link.c")); // a symlink to a file counts
-    const CheckerRun r = run_checker({"-q", root, dir.file("src/notes.txt")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
+    const CheckerRun r = run_checker({"-q", root, dir.file("src/notes.txt")}, {}, Streams::merged);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, root + "/A.C:1:1: error: 1行目の}に対応する{がありません\n" +
-                     root + "/A.C:1:1: error: 1行目の}が閉じられていません\n" +
                      root + "/sub/Main.java:1:12: error: 1行目の{が閉じられていません\n" +
+                     "mirutona-check: " + root + "/sub/gone.c: No such file or directory\n" +
                      root + "/sub/link.c:1:1: error: 1行目の{が閉じられていません\n" +
+                     "mirutona-check: " + root + "/sub/loop.c: Too many levels of symbolic links\n" +
                      root + "/z.c:1:1: error: 1行目の{が閉じられていません\n" +
                      root + "/notes.txt:1:1: error: 1行目の{が閉じられていません\n");
+}
+
+// Deeper than a path may be: every file is still reached, folder by folder.
+TEST(Checker, TreesOfAnyDepth)
+{
+    test::TempDir dir;
+    std::string deep = dir.path();
+    const std::string part(200, 'd');
+    int at = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY);
+    for (int level = 0; level < 30; ++level) { // made one folder at a time, as no path that long is taken
+        ASSERT_EQ(::mkdirat(at, part.c_str(), 0755), 0) << level;
+        const int next = ::openat(at, part.c_str(), O_PATH | O_DIRECTORY);
+        ::close(at);
+        at = next;
+        deep += "/" + part;
+    }
+    const int fd = ::openat(at, "deep.c", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(fd, "{\n", 2), 2);
+    ::close(fd);
+    ::close(at);
+    EXPECT_GT(deep.size(), 4096u);
+    const CheckerRun r = run_checker({"-q", dir.path()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, deep + "/deep.c:1:1: error: 1行目の{が閉じられていません\n");
+    const CheckerRun named = run_checker({"-q", deep + "/deep.c"});
+    EXPECT_EQ(named.out, r.out);
+}
+
+// Nothing passes in silence: a folder without sources, standard input left
+// closed or too long, output that cannot be written.
+TEST(Checker, NoSilentPasses)
+{
+    test::TempDir dir;
+    fs::create_directory(dir.file("docs"));
+    test::write_file(dir.file("docs/readme.txt"), "{\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        Streams streams;
+        std::string err; // how it starts
+    } cases[] = {
+        {"a folder without sources", {dir.file("docs")}, {}, Streams::apart,
+         "mirutona-check: " + dir.file("docs") + ": warning: no C, header or Java file below this folder\n"},
+        {"standard input closed", {"-"}, {}, Streams::no_stdin, "mirutona-check: <stdin>: standard input is closed\n"},
+        {"standard input too long", {"-"}, std::string((std::size_t{64} << 20) + 1, '{'), Streams::apart,
+         "mirutona-check: <stdin>: standard input is longer than 64 MiB; give it as a file\n"},
+        {"version onto a full disk", {"--version"}, {}, Streams::full_stdout, "mirutona-check: cannot write the output:"},
+        {"help with no output", {"--help"}, {}, Streams::no_stdout, "mirutona-check: cannot write the output:"},
+        {"a check onto a full disk", {balanced}, {}, Streams::full_stdout, "mirutona-check: cannot write the output:"},
+    };
+    for (const auto& c : cases) {
+        const CheckerRun r = run_checker(c.args, c.input, c.streams);
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.what << ": " << r.err;
+    }
+}
+
+// Vim's quickfix reads columns as bytes: --column-unit=byte gives them, as
+// gcc's -fdiagnostics-column-unit=byte does, in text and JSON.
+TEST(Checker, ColumnsInBytes)
+{
+    const std::string text = "\t{ int x;\n/* ボマ */ {\n";
+    EXPECT_EQ(run_checker({"--column-unit=byte", "-"}, text).out, "<stdin>:1:2: error: 1行目の{が閉じられていません\n"
+                                                                  "<stdin>:2:14: error: 2行目の{が閉じられていません\n");
+    EXPECT_EQ(run_checker({"--column-unit=display", "-"}, text).out, run_checker({"-"}, text).out);
+    const CheckerRun json = run_checker({"--format=json", "--column-unit=byte", "-"}, text);
+    EXPECT_NE(json.out.find("\"column_unit\":\"byte\""), std::string::npos);
+    EXPECT_NE(json.out.find("{\"line\":2,\"column\":14,"), std::string::npos) << json.out;
+    // Shift_JIS is counted in the bytes of its UTF-8 form, as an editor holds it.
+    EXPECT_EQ(run_checker({"--column-unit=byte", "-q", sjis}).out, sjis + ":3:1: error: 3行目の{が閉じられていません\n");
+    EXPECT_EQ(run_checker({"--column-unit=byte", "-"}, "\x83\x7B\x83\x7D {\n").out, "<stdin>:1:8: error: 1行目の{が閉じられていません\n");
+    EXPECT_EQ(run_checker({"--column-unit=pixels", "-"}, text).status, 2);
+}
+
+// Several files in one CSV: each record starts with its file's path; one file
+// gives exactly what the window exports.
+TEST(Checker, CsvOfSeveralFilesTellsThemApart)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("a\"b.c"), "{\n}\n");
+    const CheckerRun one = run_checker({"--csv", dir.file("a\"b.c")});
+    EXPECT_EQ(one.out, "1,\"{2 \",\"{\"\r\n2,\"}1 \",\"}\"\r\n");
+    const CheckerRun two = run_checker({"--csv", dir.file("a\"b.c"), stop});
+    const std::string quoted = "\"" + dir.path() + "/a\"\"b.c\",";
+    EXPECT_EQ(two.out.rfind(quoted + "1,\"{2 \",\"{\"\r\n" + quoted + "2,\"}1 \",\"}\"\r\n\"" + stop + "\",1,", 0), 0u) << two.out;
+}
+
+// A name that is not UTF-8 is given readably and, beside it, exactly.
+TEST(Checker, JsonKeepsEveryNameExactly)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("bad\xFF.c"), "{}\n");
+    test::write_file(dir.file("bad\xFE.c"), "{}\n");
+    const CheckerRun r = run_checker({"--format=json", dir.file("bad\xFE.c"), dir.file("bad\xFF.c")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"path\":\"" + dir.path() + "/bad\uFFFD.c\",\"path_base64\":\""), std::string::npos) << r.out;
+    const std::size_t first = r.out.find("path_base64");
+    const std::size_t second = r.out.find("path_base64", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(r.out.substr(first, 80), r.out.substr(second, 80));
 }
 
 TEST(Checker, ManyFilesComeOutInOrder)
@@ -173,11 +291,10 @@ TEST(Checker, JsonDocument)
     test::TempDir dir;
     const CheckerRun r = run_checker({"--format=json", balanced, stop, dir.file("missing.c")});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "{\"tool\":{\"name\":\"mirutona-check\",\"version\":\"" MIRUTONA_VERSION "\"},\"files\":[\n"
+    EXPECT_EQ(r.out, "{\"tool\":{\"name\":\"mirutona-check\",\"version\":\"" MIRUTONA_VERSION "\"},\"column_unit\":\"display\",\"files\":[\n"
                      "{\"path\":\"" + balanced + "\",\"encoding\":\"ascii\",\"lines\":7,\"balanced\":true,\"problems\":[]},\n"
                      "{\"path\":\"" + stop + "\",\"encoding\":\"ascii\",\"lines\":4,\"balanced\":false,\"problems\":[\n"
-                     "{\"line\":3,\"column\":1,\"kind\":\"unmatched-closing-brace\",\"severity\":\"error\",\"text\":\"3行目の}に対応する{がありません\"},\n"
-                     "{\"line\":3,\"column\":1,\"kind\":\"unclosed-brace\",\"severity\":\"error\",\"text\":\"3行目の}が閉じられていません\"}]},\n"
+                     "{\"line\":3,\"column\":1,\"kind\":\"unmatched-closing-brace\",\"severity\":\"error\",\"text\":\"3行目の}に対応する{がありません\"}]},\n"
                      "{\"path\":\"" + dir.file("missing.c") + "\",\"error\":\"No such file or directory\"}\n"
                      "]}\n");
 }
@@ -203,7 +320,6 @@ TEST(Checker, BidiControlsAreWarnedAbout)
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(mixed.out, "<stdin>:2:2: error: 2行目の}に対応する{がありません\n"
                          "<stdin>:1:2: warning: 1行目に表示順を変える制御文字 U+202E があります\n"
-                         "<stdin>:2:2: error: 2行目の}が閉じられていません\n"
                          "<stdin>:2:1: warning: 2行目に表示順を変える制御文字 U+2066 があります\n");
     const CheckerRun json = run_checker({"--format=json", "--stdin-name=t.c", "-"}, "\xD8\x9C{}\n");
     EXPECT_NE(json.out.find("{\"line\":1,\"column\":1,\"kind\":\"bidi-control-character\",\"severity\":\"warning\""),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/literal_scan.h"
 
 #include <random>
@@ -53,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiteralTable, ::testing::Values(
     LiteralCase{"EscapedQuotes", "s = \"a\\\"{\"; c = '\\''; {\n", "1:23{", "1:23{"},
     LiteralCase{"EscapedBackslashEndsTheLiteral", "c = '\\\\'; {\n", "1:11{", "1:11{"},
     LiteralCase{"QuoteInCharacter", "q = '\"'; {}\n", "", ""},
-    LiteralCase{"CommentsAreReal", "// {\n/* } */\nint a; // see /*\n}\n", "4:1}! 4:1}", "4:1}! 4:1}"},
-    LiteralCase{"StarSlashOutsideACommentIsCode", "a = b */ c; }\n", "1:13}! 1:13}", "1:13}! 1:13}"},
+    LiteralCase{"CommentsAreReal", "// {\n/* } */\nint a; // see /*\n}\n", "4:1}!", "4:1}!"},
+    LiteralCase{"StarSlashOutsideACommentIsCode", "a = b */ c; }\n", "1:13}!", "1:13}!"},
     LiteralCase{"LineCommentContinuedInC", "// path C:\\\n{\n", "", "2:1{"},
     LiteralCase{"SpacesBeforeTheLineBreakStillContinue", "// a \\  \r\n{\r\n", "", "2:1{"},
     LiteralCase{"StringContinuedInC", "s = \"a\\\n{\";\n", "", "2:1{"},
@@ -63,7 +64,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiteralTable, ::testing::Values(
     LiteralCase{"EmptyStringThenCode", "s = \"\"; {\n", "1:9{", "1:9{"},
     LiteralCase{"DigitSeparator", "int x = 1'000'000; {\n", "1:20{", "1:20{"},
     LiteralCase{"PrefixedLiterals", "w = L'{'; u = u8\"}\";\n", "", ""},
-    LiteralCase{"TabsAndWideCharactersInColumns", "/* ボ */\t{\n", "1:17{", "1:17{"}),
+    LiteralCase{"TabsAndWideCharactersInColumns", "/* ボ */\t{\n", "1:17{", "1:17{"},
+    // Java reads \u escapes first, as javac does; C reads them as they are.
+    LiteralCase{"JavaUnicodeBrace", "\\u007B\n", "", "1:1{"},
+    LiteralCase{"JavaUnicodeLineBreakEndsAComment", "// a \\u000A {\n", "", "1:13{"},
+    LiteralCase{"JavaUnicodeQuotes", "c = \\u0027}\\u0027; {\n", "1:11}!", "1:20{"},
+    LiteralCase{"JavaEscapedBackslashStartsNoEscape", "s = \"\\\\u007B\"; {\n", "1:16{", "1:16{"},
+    LiteralCase{"JavaThirdBackslashStartsOne", "\\\\\\u007B\n", "", "1:3{"},
+    LiteralCase{"JavaManyUs", "\\uuu007D\n", "", "1:1}!"},
+    LiteralCase{"JavaBrokenEscapeIsText", "\\u007G {\n", "1:8{", "1:8{"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The scan carries its state from piece to piece: any split gives the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/source_check.h"
 
 #include <random>
@@ -10,6 +11,11 @@
 #include "core/csv.h"
 #include "core/decode.h"
 #include "core/file_read.h"
+#include "core/cp932_table.h"
+#include "core/line_split.h"
+#include "core/literal_scan.h"
+#include "core/scan_bytes.h"
+#include "core/utf8.h"
 #include "support/iconv_reference.h"
 #include "support/reference_scan.h"
 #include "support/temp_dir.h"
@@ -47,13 +53,16 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
     std::vector<Diagnostic> errors;
     for (std::size_t k = 0; k < scan.brace_list.size(); ++k) {
         const brace_rec& r = scan.brace_list[k];
-        if (r.pair == 0) {
+        const bool stopped_here = scan.stop_line != 0 && k + 1 == scan.brace_list.size();
+        if (r.pair == 0 && !stopped_here) {
             errors.push_back({Kind::unclosed, r.pos, column(r.pos, index[k]), static_cast<std::int64_t>(index[k]) + 1, r.brace, {}});
         }
     }
     std::vector<Diagnostic> out;
     if (scan.stop_line != 0) {
-        out.push_back({Kind::unmatched_close, scan.stop_line, errors.back().column, errors.back().character, '}', {}});
+        const std::size_t k = scan.brace_list.size() - 1;
+        const int line = scan.brace_list[k].pos;
+        out.push_back({Kind::unmatched_close, line, column(line, index[k]), static_cast<std::int64_t>(index[k]) + 1, '}', {}});
     }
     std::size_t e = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -105,42 +114,135 @@ std::string random_file(std::mt19937& rng, int kind)
     }
 }
 
+// Every way the scan may find the bytes of a block, down from the best this processor has.
+std::vector<scan::Isa> isas_here()
+{
+    std::vector<scan::Isa> out;
+    for (int i = static_cast<int>(scan::best_isa()); i >= 0; --i) out.push_back(static_cast<scan::Isa>(i));
+    return out;
+}
+
+// Uses one way for the scope.
+struct IsaScope {
+    explicit IsaScope(scan::Isa isa) { scan::active_isa = isa; }
+    ~IsaScope() { scan::active_isa = scan::best_isa(); }
+};
+
 // The passes over the file, read in pieces of every size, agree with the
 // whole-text references: balance, line count, every problem with its line and
-// column in order, and the CSV.
+// column in order, and the CSV; whichever way the scan finds the bytes.
 TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
 {
     test::TempDir dir;
     const std::string path = dir.file("a.c");
-    std::mt19937 rng(20261213);
-    for (int round = 0; round < 2500; ++round) {
-        const std::string bytes = random_file(rng, round % 4);
-        test::write_file(path, bytes);
-        const SourceLines lines(decode_bytes(bytes).text);
-        const std::size_t piece = std::vector<std::size_t>{16, 17, 23, 64, 4096}[rng() % 5];
+    for (const scan::Isa isa : isas_here()) {
+        const IsaScope scope(isa);
+        std::mt19937 rng(20261213);
+        const int rounds = isa == scan::best_isa() ? 2500 : 800;
+        for (int round = 0; round < rounds; ++round) {
+            const std::string bytes = random_file(rng, round % 4);
+            test::write_file(path, bytes);
+            const SourceLines lines(decode_bytes(bytes).text);
+            const std::size_t piece = std::vector<std::size_t>{16, 17, 23, 64, 200, 4096}[rng() % 6];
+            auto file = RegularFile::open(path);
+            ASSERT_TRUE(file.ok());
+            const int fd = file.value().fd();
+
+            const auto summary = summarize_source(fd, {}, piece);
+            ASSERT_TRUE(summary.ok());
+            const std::vector<Diagnostic> expected = expected_problems(lines);
+            EXPECT_EQ(summary.value().lines, static_cast<std::int64_t>(lines.size()));
+            std::vector<Diagnostic> got;
+            ASSERT_TRUE(report_problems(fd, summary.value(), [&](const Diagnostic& d) { got.push_back(d); }, piece).ok());
+            ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " piece " << piece << " way " << static_cast<int>(isa);
+            const bool errors = std::any_of(expected.begin(), expected.end(), [](const Diagnostic& d) { return d.kind != Kind::bidi_control; });
+            EXPECT_EQ(summary.value().balance.balanced(), !errors);
+
+            std::string csv;
+            {
+                OutputSink out([&](std::string_view t) { csv += t; });
+                const auto balanced = write_csv(fd, out, {}, {}, piece);
+                ASSERT_TRUE(balanced.ok());
+                EXPECT_EQ(balanced.value(), !errors);
+            }
+            const CheckResults results(scan_lines(lines), static_cast<int>(lines.size()));
+            ASSERT_EQ(csv, csv_text(lines, &results)) << testing::PrintToString(bytes) << " piece " << piece;
+        }
+    }
+}
+
+// What the literal-aware rules find in a whole text read in one go: the
+// encoding the window would choose, code page 932 second bytes masked, the
+// scan over all of it, the braces left open by a plain stack.
+struct LiteralReference {
+    std::int64_t lines = 0;
+    std::int64_t stop_line = 0;
+    std::vector<std::int64_t> open_lines;
+
+    void open(std::int64_t line, const char*) { open_lines.push_back(line); }
+    bool close(std::int64_t line, const char*)
+    {
+        if (open_lines.empty()) {
+            stop_line = line;
+            return false;
+        }
+        open_lines.pop_back();
+        return true;
+    }
+};
+
+LiteralReference literal_reference(std::string bytes, Language language)
+{
+    const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+    if (bom) bytes.erase(0, 3);
+    if (!bom && !check_utf8(bytes).valid) mask_trail_bytes(bytes.data(), bytes.size(), true);
+    LiteralReference r;
+    scan::LiteralScanner<LiteralReference> scanner(r, language);
+    scanner.feed(bytes.data(), bytes.size(), bytes.size(), '\0');
+    r.lines = static_cast<std::int64_t>(count_breaks(bytes, '\0'));
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') ++r.lines;
+    return r;
+}
+
+// The literal-aware rules over pieces, both encodings read at once, agree
+// with reading the whole text in the encoding chosen, also where the two
+// readings part on a second byte that is a brace or a backslash.
+TEST(SourceCheck, LiteralRulesAgreeWithTheWholeText)
+{
+    static const char* const atoms[] = {"{", "}", "\"", "'", "\\", "/", "*", "//", "/*", "*/", "\"\"\"", "\n", "\r\n",
+                                        " ", "a", "1'0", "\\u007B", "ボ", "表", "ソ", "\xE3\x83\x9C{", "\xE3\x83\x9C}",
+                                        "\xE3\x83\x9C\\", "\u202E"};
+    test::TempDir dir;
+    std::mt19937 rng(17);
+    for (int round = 0; round < 1500; ++round) {
+        std::string text;
+        const std::size_t n = rng() % 6 == 0 ? 2000 + rng() % 2000 : rng() % 80;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char* atom = atoms[rng() % std::size(atoms)];
+            text += round % 4 == 2 && std::string_view(atom) == "\u202E" ? "a" : atom; // code page 932 cannot hold it
+        }
+        switch (round % 4) {
+        case 1: text = "\xEF\xBB\xBF" + text; break;
+        case 2: text = test::iconv_encode_cp932(text); break;
+        case 3: text += "\xFF"; break; // code page 932, found out at the end
+        default: break;
+        }
+        const Language language = round % 8 < 4 ? Language::c : Language::java;
+        const std::string path = dir.file("a.c");
+        test::write_file(path, text);
         auto file = RegularFile::open(path);
         ASSERT_TRUE(file.ok());
-        const int fd = file.value().fd();
-
-        const auto summary = summarize_source(fd, {}, piece);
+        const std::size_t piece = std::vector<std::size_t>{16, 23, 64, 4096}[rng() % 4];
+        const auto summary = summarize_source(file.value().fd(), {true, language}, piece);
         ASSERT_TRUE(summary.ok());
-        const std::vector<Diagnostic> expected = expected_problems(lines);
-        EXPECT_EQ(summary.value().lines, static_cast<std::int64_t>(lines.size()));
-        std::vector<Diagnostic> got;
-        ASSERT_TRUE(report_problems(fd, summary.value(), [&](const Diagnostic& d) { got.push_back(d); }, piece).ok());
-        ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " piece " << piece;
-        const bool errors = std::any_of(expected.begin(), expected.end(), [](const Diagnostic& d) { return d.kind != Kind::bidi_control; });
-        EXPECT_EQ(summary.value().balance.balanced(), !errors);
-
-        std::string csv;
-        {
-            OutputSink out([&](std::string_view t) { csv += t; });
-            const auto balanced = write_csv(fd, out, {}, piece);
-            ASSERT_TRUE(balanced.ok());
-            EXPECT_EQ(balanced.value(), !errors);
-        }
-        const CheckResults results(scan_lines(lines), static_cast<int>(lines.size()));
-        ASSERT_EQ(csv, csv_text(lines, &results)) << testing::PrintToString(bytes) << " piece " << piece;
+        const LiteralReference expected = literal_reference(text, language);
+        EXPECT_EQ(summary.value().lines, expected.lines) << testing::PrintToString(text);
+        EXPECT_EQ(summary.value().balance.stop_line, expected.stop_line) << testing::PrintToString(text);
+        std::vector<std::int64_t> open_lines;
+        ASSERT_TRUE(report_problems(file.value().fd(), summary.value(), [&](const Diagnostic& d) {
+            if (d.kind == Kind::unclosed && d.brace == '{') open_lines.push_back(d.line);
+        }, piece).ok());
+        ASSERT_EQ(open_lines, expected.open_lines) << testing::PrintToString(text) << " piece " << piece;
     }
 }
 
@@ -191,6 +293,39 @@ TEST(SourceCheck, EncodingIsTheWindowsChoice)
         EXPECT_EQ(s.value().encoding.format.encoding, c.encoding) << testing::PrintToString(c.bytes.substr(0, 8));
         EXPECT_EQ(s.value().encoding.format.bom, c.bom);
         EXPECT_EQ(s.value().encoding.ascii, c.ascii);
+    }
+}
+
+// One pass reads both ways at once: a byte that is no UTF-8 found at the very
+// end still decides how every brace before it was read.
+TEST(SourceCheck, ALateNonUtf8ByteDecidesForTheWholeFile)
+{
+    test::TempDir dir;
+    const std::string lines(300000, '\n');
+    const std::string boe = "\xE3\x83\x9C{"; // UTF-8 ボ{; in code page 932 two characters, the second ending in 0x7B
+    const struct {
+        std::string bytes;
+        Encoding encoding;
+        std::int64_t stop_line;
+        std::size_t open;
+        std::int64_t lines;
+    } cases[] = {
+        {lines + boe + "\n}\n", Encoding::utf8, 0, 0, 300002},
+        {lines + boe + "\n}\n\xFF", Encoding::cp932, 300002, 0, 300003},
+        {lines + boe + "\n\xFF", Encoding::cp932, 0, 0, 300002},
+        {lines + boe + "\n", Encoding::utf8, 0, 1, 300001},
+    };
+    for (const auto& c : cases) {
+        test::write_file(dir.file("a.c"), c.bytes);
+        auto file = RegularFile::open(dir.file("a.c"));
+        for (const std::size_t piece : {std::size_t{16}, std::size_t{4096}, default_piece_size}) {
+            const auto s = summarize_source(file.value().fd(), {}, piece);
+            ASSERT_TRUE(s.ok());
+            EXPECT_EQ(s.value().encoding.format.encoding, c.encoding) << piece;
+            EXPECT_EQ(s.value().balance.stop_line, c.stop_line) << piece;
+            EXPECT_EQ(s.value().balance.open.size(), c.open) << piece;
+            EXPECT_EQ(s.value().lines, c.lines) << piece;
+        }
     }
 }
 
