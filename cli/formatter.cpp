@@ -10,13 +10,25 @@ const char* kind_name(Diagnostic::Kind kind)
         return "unmatched-closing-brace";
     case Diagnostic::Kind::unclosed:
         return "unclosed-brace";
+    case Diagnostic::Kind::lost_brace:
+        return "lost-brace";
     case Diagnostic::Kind::bidi_control:
         break;
     }
     return "bidi-control-character";
 }
 
-const char* severity_name(Diagnostic::Kind kind) { return kind == Diagnostic::Kind::bidi_control ? "warning" : "error"; }
+const char* severity_name(Diagnostic::Kind kind)
+{
+    switch (kind) {
+    case Diagnostic::Kind::bidi_control:
+        return "warning";
+    case Diagnostic::Kind::lost_brace:
+        return "note";
+    default:
+        return "error";
+    }
+}
 
 std::int64_t column_in(const Diagnostic& d, ColumnUnit unit) { return unit == ColumnUnit::byte ? d.byte : d.column; }
 

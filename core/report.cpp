@@ -8,6 +8,12 @@ std::string unmatched_close_text(std::int64_t line) { return std::to_string(line
 
 std::string unclosed_text(std::int64_t line, char brace) { return std::to_string(line) + "行目の" + brace + "が閉じられていません"; }
 
+std::string hint_text(const BraceHint& hint)
+{
+    const char* where = hint.spot == HintSpot::line_start ? "行目の前に" : hint.spot == HintSpot::line_end ? "行目の終わりに" : "行目に";
+    return std::to_string(hint.line) + where + hint.brace + "が抜けているようです（インデントから見た推測）";
+}
+
 std::vector<ReportEntry> report(const Balance& balance)
 {
     std::vector<ReportEntry> out;

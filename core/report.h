@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "brace_hint.h"
 #include "brace_scan.h"
 
 namespace mirutona {
@@ -14,6 +15,10 @@ inline constexpr const char* balanced_text = "{}の数は合ってます。";
 std::string unmatched_close_text(std::int64_t line);
 // "N行目の{が閉じられていません": a brace left without partner.
 std::string unclosed_text(std::int64_t line, char brace);
+
+// "N行目の前に}が抜けているようです（インデントから見た推測）": where a brace was
+// probably lost (see brace_hint.h).
+std::string hint_text(const BraceHint& hint);
 
 struct ReportEntry {
     int line; // the line the text begins with; 0 for the balanced text

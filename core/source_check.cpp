@@ -519,6 +519,28 @@ public:
     {
     }
 
+    // The next line, or its first `most` + 1 bytes when it is longer; false
+    // when no line is left.
+    Result<bool, ReadError> next_line(std::string& line, std::size_t most)
+    {
+        line.clear();
+        bool any = false;
+        while (true) {
+            if (pos_ == text_.size()) {
+                const auto more = fill();
+                if (!more) return fail(more.error());
+                if (!more.value()) return any;
+                continue;
+            }
+            any = true;
+            const std::size_t end = find_line_break(text_, pos_);
+            const std::size_t room = most + 1 - std::min(line.size(), most + 1);
+            line.append(text_.substr(pos_, std::min(end - pos_, room)));
+            if (!end_line(end)) continue;
+            return true;
+        }
+    }
+
     // Appends the next line with every double quote doubled; false when no line is left.
     Result<bool, ReadError> copy_line(OutputSink& out)
     {
@@ -534,20 +556,26 @@ public:
             const std::size_t end = find_line_break(text_, pos_);
             append_quoted(out.text(), text_.substr(pos_, end - pos_));
             out.flush_if_full();
-            pos_ = end;
-            if (end < text_.size()) {
-                skip_lf_ = text_[end] == '\r';
-                ++pos_;
-                if (skip_lf_ && pos_ < text_.size()) {
-                    if (text_[pos_] == '\n') ++pos_;
-                    skip_lf_ = false;
-                }
-                return true;
-            }
+            if (end_line(end)) return true;
         }
     }
 
 private:
+    // Moves past the line that ends at `end` (or goes on in the next piece);
+    // whether it ended here.
+    bool end_line(std::size_t end)
+    {
+        pos_ = end;
+        if (end == text_.size()) return false;
+        skip_lf_ = text_[end] == '\r';
+        ++pos_;
+        if (skip_lf_ && pos_ < text_.size()) {
+            if (text_[pos_] == '\n') ++pos_;
+            skip_lf_ = false;
+        }
+        return true;
+    }
+
     Result<bool, ReadError> fill()
     {
         Piece p;
@@ -696,6 +724,8 @@ std::string diagnostic_text(const Diagnostic& d)
         return unmatched_close_text(d.line);
     case Diagnostic::Kind::unclosed:
         return unclosed_text(d.line, d.brace);
+    case Diagnostic::Kind::lost_brace:
+        return hint_text(BraceHint{d.brace, d.line, d.spot, {}});
     case Diagnostic::Kind::bidi_control:
         break;
     }
@@ -704,10 +734,28 @@ std::string diagnostic_text(const Diagnostic& d)
     return std::to_string(d.line) + "行目に表示順を変える制御文字 " + names + " があります";
 }
 
-Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, const std::function<void(const Diagnostic&)>& emit,
-                                        std::size_t piece_size)
+namespace {
+
+// Where a brace was probably lost from a file that does not balance, read
+// twice more one line at a time; none when it cannot be read again.
+std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
 {
-    if (summary.balance.balanced() && !summary.bidi) return true;
+    return find_brace_hint(summary.rules, [&](const HintLineVisitor& visit) {
+        TextLines lines(fd, summary.encoding, piece_size);
+        std::string line;
+        while (true) {
+            const auto got = lines.next_line(line, most_hint_line);
+            if (!got) return false;
+            if (!got.value()) return true;
+            visit(line);
+        }
+    });
+}
+
+// The errors and warnings, in order.
+Result<bool, ReadError> report_found(int fd, const SourceSummary& summary, const std::function<void(const Diagnostic&)>& emit,
+                                     std::size_t piece_size)
+{
     if (summary.balance.stop_line != 0) {
         const auto at = positions_in_line(fd, summary.encoding, {summary.stop_offset}, piece_size);
         if (!at) return fail(at.error());
@@ -743,6 +791,25 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
     order.flush();
     return true;
 }
+
+} // namespace
+
+Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, const std::function<void(const Diagnostic&)>& emit,
+                                        std::size_t piece_size)
+{
+    if (summary.balance.balanced() && !summary.bidi) return true;
+    const auto found = report_found(fd, summary, emit, piece_size);
+    if (!found) return found;
+    if (summary.balance.balanced()) return true;
+    if (const auto hint = lost_brace_hint(fd, summary, piece_size)) {
+        Diagnostic d = Diagnostic::at(Diagnostic::Kind::lost_brace, hint->line, hint->at, hint->brace);
+        d.spot = hint->spot;
+        emit(d);
+    }
+    return true;
+}
+
+
 
 Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules, std::string_view prefix,
                                   std::size_t piece_size)

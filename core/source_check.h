@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -6,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "brace_hint.h"
 #include "brace_scan.h"
 #include "file_read.h"
 #include "literal_scan.h"
 #include "output_sink.h"
 #include "position_tracker.h"
 #include "result.h"
+#include "scan_rules.h"
 #include "text_format.h"
 
 namespace mirutona {
@@ -28,13 +31,6 @@ struct SourceEncoding {
     TextFormat format;
     bool ascii = false;           // every byte below 0x80
     std::uint64_t text_start = 0; // 3 after a UTF-8 byte order mark
-};
-
-// Which braces count: the window's rules (the default), or with comments and
-// literals read as the compilers of `language` read them.
-struct ScanRules {
-    bool literals = false;
-    Language language = Language::c;
 };
 
 struct BracePlace {
@@ -64,6 +60,7 @@ struct Diagnostic {
         unmatched_close, // the '}' that stopped the scan
         unclosed,        // a brace left without partner
         bidi_control,    // a line holding bidi control characters: a warning
+        lost_brace,      // where a brace was probably lost, judged from indentation: a note
     };
     Kind kind;
     std::int64_t line = 0;
@@ -72,18 +69,22 @@ struct Diagnostic {
     char brace = '\0';
     std::u32string chars;    // bidi_control: each character found on the line, once, in order
     std::int64_t byte = 0;   // the same in bytes of the line as UTF-8, from 1
+    HintSpot spot = HintSpot::line_start; // lost_brace: where on the line
 
     static Diagnostic at(Kind kind, std::int64_t line, const TextPosition& pos, char brace);
 };
 
 // "5行目の}に対応する{がありません", "5行目の{が閉じられていません",
-// "5行目に表示順を変える制御文字 U+202E があります".
+// "5行目に表示順を変える制御文字 U+202E があります",
+// "5行目の前に}が抜けているようです（インデントから見た推測）".
 std::string diagnostic_text(const Diagnostic& d);
 
 // Reports what summarize_source found, with positions, one diagnostic per
 // brace: first the '}' that stopped the scan, then in line order every '{'
 // left open and every line with bidi control characters, a line's braces
-// before its warning. Nothing for a balanced text without such characters.
+// before its warning; last, for a text that does not balance, where a brace
+// was probably lost, if its indentation tells (see brace_hint.h). Nothing for
+// a balanced text without such characters.
 // (The window's report also lists the stopping '}' among the braces left
 // open; a diagnostic names each brace once.)
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary,

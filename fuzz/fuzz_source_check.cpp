@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The checker's passes over a file of any bytes, read in small pieces, against
 // the window's decoder and scan of the whole text: line count, balance, the
-// lines of the reported braces, the CSV.
+// lines of the reported braces, the hint (as found on the decoded lines), the
+// CSV.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/brace_hint.h"
 #include "core/check_results.h"
 #include "core/csv.h"
 #include "core/decode.h"
@@ -43,15 +46,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(summary.value().balance.balanced() == balance.balanced());
     std::vector<Unmatched> reported;
     std::int64_t stop = 0;
+    std::optional<Diagnostic> hinted;
     check(report_problems(fd, summary.value(), [&](const Diagnostic& d) {
               check(d.line >= 1 && d.column >= 1);
               if (d.kind == Diagnostic::Kind::unmatched_close) stop = d.line;
               if (d.kind == Diagnostic::Kind::unclosed) reported.push_back({d.brace, static_cast<int>(d.line)});
+              if (d.kind == Diagnostic::Kind::lost_brace) hinted = d;
           }, piece).ok());
     // One diagnostic per brace: the '}' that stopped the scan is not told again as unclosed.
     std::vector<Unmatched> open = balance.unmatched;
     if (balance.stop_line != 0) open.pop_back();
     check(stop == balance.stop_line && reported == open);
+    const auto hint = balance.balanced() ? std::nullopt : find_brace_hint({}, [&](const HintLineVisitor& visit) {
+        for (const std::string_view line : lines) visit(line);
+        return true;
+    });
+    check(hint.has_value() == hinted.has_value());
+    if (hint) {
+        check(hinted->line == hint->line && hinted->column == hint->at.column && hinted->character == hint->at.character);
+        check(hinted->brace == hint->brace && hint->line >= 1 && hint->line <= static_cast<std::int64_t>(lines.size()) + 1);
+    }
 
     std::string csv;
     {

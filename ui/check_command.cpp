@@ -48,6 +48,14 @@ void chk_click(Form1& f)
 
     QString report;
     for (const ReportEntry& entry : mirutona::report(f.results.balance())) report += to_qstring(entry.text) + QLatin1Char('\n');
+    if (!f.results.balance().balanced()) {
+        // Where the brace was probably lost, when the indentation tells.
+        const auto hint = find_brace_hint(ScanRules{}, [&](const HintLineVisitor& visit) {
+            for (const std::string_view line : f.table.src_line) visit(line);
+            return true;
+        });
+        if (hint) report += to_qstring(hint_text(*hint)) + QLatin1Char('\n');
+    }
     f.Text3->setPlainText(report);
 
     f.ProgressBar1->hide();

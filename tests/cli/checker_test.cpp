@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/iconv_reference.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -73,6 +74,16 @@ const std::string stop = test::fixture("stop.c");
 const std::string sjis = test::fixture("sjis.c");
 const std::string empty = test::fixture("empty.c");
 
+// The note that follows the errors of a file that lost a brace.
+std::string note(int line, int column, const char* where)
+{
+    std::string out(":");
+    out.append(std::to_string(line)).append(":").append(std::to_string(column)).append(": note: ");
+    out.append(std::to_string(line)).append(where).append("が抜けているようです（インデントから見た推測）\n");
+    return out;
+}
+const std::string unclosed_out = unclosed + ":1:16: error: 1行目の{が閉じられていません\n" + unclosed + note(5, 1, "行目の前に}");
+
 TEST(Checker, ReportsEveryFileInOrderInTheGnuForm)
 {
     const struct {
@@ -82,11 +93,11 @@ TEST(Checker, ReportsEveryFileInOrderInTheGnuForm)
     } cases[] = {
         {{balanced}, 0, balanced + ": {}の数は合ってます。\n"},
         {{empty}, 0, empty + ": {}の数は合ってます。\n"},
-        {{unclosed}, 1, unclosed + ":1:16: error: 1行目の{が閉じられていません\n"},
+        {{unclosed}, 1, unclosed_out},
         {{stop}, 1, stop + ":3:1: error: 3行目の}に対応する{がありません\n"}, // one diagnostic per brace
-        {{sjis}, 1, sjis + ":3:1: error: 3行目の{が閉じられていません\n"},
-        {{balanced, "--", unclosed}, 1, balanced + ": {}の数は合ってます。\n" + unclosed + ":1:16: error: 1行目の{が閉じられていません\n"},
-        {{"-q", balanced, unclosed}, 1, unclosed + ":1:16: error: 1行目の{が閉じられていません\n"},
+        {{sjis}, 1, sjis + ":3:1: error: 3行目の{が閉じられていません\n" + sjis + note(3, 2, "行目の終わりに}")},
+        {{balanced, "--", unclosed}, 1, balanced + ": {}の数は合ってます。\n" + unclosed_out},
+        {{"-q", balanced, unclosed}, 1, unclosed_out}, // the note stays
         {{"--quiet", balanced}, 0, ""},
     };
     for (const auto& c : cases) {
@@ -95,6 +106,45 @@ TEST(Checker, ReportsEveryFileInOrderInTheGnuForm)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
     }
+}
+
+// A file that lost a brace gets a note after its errors, whatever its line
+// breaks and encoding, in every format but the CSV (which stays the window's);
+// the status stays the errors', and --quiet keeps it.
+TEST(Checker, NoteWhereTheBraceWasLost)
+{
+    test::TempDir dir;
+    const std::string lf = "class A {\n    void f(int x) {\n        if (x > 0) { // 検査\n            g();\n\n        h();\n    }\n}\n";
+    const auto with_breaks = [&](const char* line_break) {
+        std::string out;
+        for (const char c : lf) out += c == '\n' ? std::string(line_break) : std::string(1, c);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"lf.java", lf}, {"crlf.java", with_breaks("\r\n")}, {"cr.java", with_breaks("\r")}, {"sjis.java", test::iconv_encode_cp932(lf)}};
+    for (const auto& f : files) {
+        const std::string path = dir.file(f.name);
+        test::write_file(path, f.bytes);
+        const std::string expected = path + ":1:9: error: 1行目の{が閉じられていません\n" + path + note(6, 9, "行目の前に}");
+        for (const char* quiet : {"--quiet", "--ignore-literals"}) {
+            const CheckerRun r = run_checker({quiet, path});
+            EXPECT_EQ(r.status, 1) << f.name;
+            EXPECT_EQ(r.out, expected) << f.name;
+        }
+    }
+    const std::string path = dir.file("lf.java");
+    const CheckerRun json = run_checker({"--format=json", path});
+    EXPECT_NE(json.out.find("{\"line\":6,\"column\":9,\"kind\":\"lost-brace\",\"severity\":\"note\",\"text\":\"6行目の前に}が抜けているようです"),
+              std::string::npos) << json.out;
+    const CheckerRun sarif = run_checker({"--format=sarif", path});
+    EXPECT_NE(sarif.out.find("{\"ruleId\":\"lost-brace\",\"ruleIndex\":3,\"level\":\"note\""), std::string::npos) << sarif.out;
+    EXPECT_NE(sarif.out.find("\"region\":{\"startLine\":6,\"startColumn\":9}"), std::string::npos);
+    const CheckerRun csv = run_checker({"--csv", path});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.out.find("抜けて"), std::string::npos);
 }
 
 // Columns as gcc counts them: tab stops every 8, wide characters 2.
@@ -137,13 +187,14 @@ TEST(Checker, FoldersAreWalkedInPathOrder)
     fs::create_symlink("../../other.c", dir.file("src/sub/link.c")); // a symlink to a file counts
     const CheckerRun r = run_checker({"-q", root, dir.file("src/notes.txt")}, {}, Streams::merged);
     EXPECT_EQ(r.status, 2);
+    const std::string end = note(1, 2, "行目の終わりに}");
     EXPECT_EQ(r.out, root + "/A.C:1:1: error: 1行目の}に対応する{がありません\n" +
-                     root + "/sub/Main.java:1:12: error: 1行目の{が閉じられていません\n" +
+                     root + "/sub/Main.java:1:12: error: 1行目の{が閉じられていません\n" + root + "/sub/Main.java" + note(1, 13, "行目の終わりに}") +
                      "mirutona-check: " + root + "/sub/gone.c: No such file or directory\n" +
-                     root + "/sub/link.c:1:1: error: 1行目の{が閉じられていません\n" +
+                     root + "/sub/link.c:1:1: error: 1行目の{が閉じられていません\n" + root + "/sub/link.c" + end +
                      "mirutona-check: " + root + "/sub/loop.c: Too many levels of symbolic links\n" +
-                     root + "/z.c:1:1: error: 1行目の{が閉じられていません\n" +
-                     root + "/notes.txt:1:1: error: 1行目の{が閉じられていません\n");
+                     root + "/z.c:1:1: error: 1行目の{が閉じられていません\n" + root + "/z.c" + end +
+                     root + "/notes.txt:1:1: error: 1行目の{が閉じられていません\n" + root + "/notes.txt" + end);
 }
 
 // Deeper than a path may be: every file is still reached, folder by folder.
@@ -167,7 +218,7 @@ TEST(Checker, TreesOfAnyDepth)
     EXPECT_GT(deep.size(), 4096u);
     const CheckerRun r = run_checker({"-q", dir.path()});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out, deep + "/deep.c:1:1: error: 1行目の{が閉じられていません\n");
+    EXPECT_EQ(r.out, deep + "/deep.c:1:1: error: 1行目の{が閉じられていません\n" + deep + "/deep.c" + note(1, 2, "行目の終わりに}"));
     const CheckerRun named = run_checker({"-q", deep + "/deep.c"});
     EXPECT_EQ(named.out, r.out);
 }
@@ -214,8 +265,10 @@ TEST(Checker, ColumnsInBytes)
     EXPECT_NE(json.out.find("\"column_unit\":\"byte\""), std::string::npos);
     EXPECT_NE(json.out.find("{\"line\":2,\"column\":14,"), std::string::npos) << json.out;
     // Shift_JIS is counted in the bytes of its UTF-8 form, as an editor holds it.
-    EXPECT_EQ(run_checker({"--column-unit=byte", "-q", sjis}).out, sjis + ":3:1: error: 3行目の{が閉じられていません\n");
-    EXPECT_EQ(run_checker({"--column-unit=byte", "-"}, "\x83\x7B\x83\x7D {\n").out, "<stdin>:1:8: error: 1行目の{が閉じられていません\n");
+    EXPECT_EQ(run_checker({"--column-unit=byte", "-q", sjis}).out,
+              sjis + ":3:1: error: 3行目の{が閉じられていません\n" + sjis + note(3, 2, "行目の終わりに}"));
+    EXPECT_EQ(run_checker({"--column-unit=byte", "-"}, "\x83\x7B\x83\x7D {\n").out,
+              "<stdin>:1:8: error: 1行目の{が閉じられていません\n<stdin>" + note(1, 9, "行目の終わりに}"));
     EXPECT_EQ(run_checker({"--column-unit=pixels", "-"}, text).status, 2);
 }
 
@@ -255,7 +308,10 @@ TEST(Checker, ManyFilesComeOutInOrder)
         char name[16];
         std::snprintf(name, sizeof name, "f%03d.c", i);
         test::write_file(dir.file(name), i % 3 ? "{}\n" : std::string(i, '\n') + "{\n");
-        if (i % 3 == 0) expected += dir.file(name) + ":" + std::to_string(i + 1) + ":1: error: " + std::to_string(i + 1) + "行目の{が閉じられていません\n";
+        if (i % 3 == 0) {
+            expected += dir.file(name) + ":" + std::to_string(i + 1) + ":1: error: " + std::to_string(i + 1) + "行目の{が閉じられていません\n";
+            expected += dir.file(name) + note(i + 1, 2, "行目の終わりに}");
+        }
     }
     const CheckerRun r = run_checker({"--quiet", dir.path()});
     EXPECT_EQ(r.status, 1);
@@ -270,7 +326,7 @@ TEST(Checker, UnreadableFilesGiveStatusTwoAndTheRestIsChecked)
     for (const std::string& bad : {dir.file("missing.c"), dir.file("fifo"), std::string("/dev/null"), dir.file("a.c/x")}) {
         const CheckerRun r = run_checker({bad, unclosed});
         EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_EQ(r.out, unclosed + ":1:16: error: 1行目の{が閉じられていません\n");
+        EXPECT_EQ(r.out, unclosed_out);
         EXPECT_EQ(r.err.rfind("mirutona-check: " + bad + ": ", 0), 0u) << r.err;
     }
 }
@@ -320,7 +376,8 @@ TEST(Checker, BidiControlsAreWarnedAbout)
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(mixed.out, "<stdin>:2:2: error: 2行目の}に対応する{がありません\n"
                          "<stdin>:1:2: warning: 1行目に表示順を変える制御文字 U+202E があります\n"
-                         "<stdin>:2:1: warning: 2行目に表示順を変える制御文字 U+2066 があります\n");
+                         "<stdin>:2:1: warning: 2行目に表示順を変える制御文字 U+2066 があります\n"
+                         "<stdin>" + note(1, 2, "行目の終わりに{"));
     const CheckerRun json = run_checker({"--format=json", "--stdin-name=t.c", "-"}, "\xD8\x9C{}\n");
     EXPECT_NE(json.out.find("{\"line\":1,\"column\":1,\"kind\":\"bidi-control-character\",\"severity\":\"warning\""),
               std::string::npos) << json.out;

@@ -30,7 +30,7 @@ cases = [
     # (arguments, standard input, expected (ruleId, level, line, column) of every result, or their count)
     ([os.path.join(fixtures, "stop.c")], b"", [("unmatched-closing-brace", "error", 3, 1)]),
     (["--stdin-name", "src/./a b.c", "-"], "\t{ /* \u202e } */\n".encode(),
-     [("unclosed-brace", "error", 1, 2), ("bidi-control-character", "warning", 1, 7)]),
+     [("unclosed-brace", "error", 1, 2), ("bidi-control-character", "warning", 1, 7), ("lost-brace", "note", 1, 3)]),
     ([os.path.join(fixtures, "balanced.c"), os.path.join(fixtures, "missing.c")], b"", []),
     ([many], b"", 25000),  # as many as GitHub takes in a run; a notification says how many more
 ]

@@ -22,7 +22,7 @@ std::string problems(const std::string& text, Language language, std::size_t pie
     const auto summary = summarize_source(file.value().fd(), rules, piece);
     std::string out;
     const auto reported = report_problems(file.value().fd(), summary.value(), [&](const Diagnostic& d) {
-        if (d.kind == Diagnostic::Kind::bidi_control) return;
+        if (d.kind == Diagnostic::Kind::bidi_control || d.kind == Diagnostic::Kind::lost_brace) return;
         if (!out.empty()) out += ' ';
         out.append(std::to_string(d.line)).append(":").append(std::to_string(d.column));
         out += d.brace;

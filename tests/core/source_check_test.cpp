@@ -85,6 +85,14 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
         }
         if (!warning.chars.empty()) out.push_back(warning);
     }
+    // Last, where a brace was probably lost, from the decoded lines.
+    if (scan.stop_line != 0 || !errors.empty()) {
+        const auto hint = find_brace_hint({}, [&](const HintLineVisitor& visit) {
+            for (const std::string_view line : lines) visit(line);
+            return true;
+        });
+        if (hint) out.push_back({Kind::lost_brace, hint->line, hint->at.column, hint->at.character, hint->brace, {}});
+    }
     return out;
 }
 

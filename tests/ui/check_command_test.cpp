@@ -70,7 +70,8 @@ TEST(Check, LargestText)
     test::WindowDriver w;
     w.load_file(QString::fromStdString(dir.file("big.c")));
     w.trigger("chk");
-    EXPECT_EQ(w.text3(), QStringLiteral("32767行目の{が閉じられていません\n"));
+    EXPECT_EQ(w.text3(), QStringLiteral("32767行目の{が閉じられていません\n"
+                                        "32767行目の終わりに}が抜けているようです（インデントから見た推測）\n"));
     EXPECT_EQ(w.cell(max_lines - 1, 1), QStringLiteral("}32765 "));
     EXPECT_EQ(w.colour(max_lines), deep_pink);
 }

@@ -110,6 +110,32 @@ TEST(Navigation, ReportLineGoesToItsRow)
     EXPECT_EQ(w.text3(), QStringLiteral("29990行目の{が閉じられていません\n")); // Enter changes no text
 }
 
+// The report's last line, where a brace was probably lost, leads to its row
+// like the others: by double-click and by Enter.
+TEST(Navigation, HintLineGoesToItsRow)
+{
+    test::WindowDriver w;
+    QString text = QStringLiteral("class A {\n    void f(int x) {\n        if (x > 0) {\n            g();\n\n");
+    text += numbered(1000).replace(QLatin1Char('x'), QStringLiteral("        h();"));
+    text += QStringLiteral("    }\n}\n");
+    w.load_clipboard(text);
+    ASSERT_EQ(w.form().table.line_cnt(), 1007) << w.platform.messages.join(QLatin1Char('|')).toStdString();
+    w.trigger("chk");
+    EXPECT_EQ(w.text3(), QStringLiteral("1行目の{が閉じられていません\n6行目の前に}が抜けているようです（インデントから見た推測）\n"));
+    ReportBox& report = *w.form().Text3;
+    const QTextBlock hint = report.document()->findBlockByNumber(1);
+    w.grid().scrollToBottom();
+    QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, report.cursorRect(QTextCursor(hint)).center() + QPoint(8, 0));
+    EXPECT_EQ(w.grid().row(), 6);
+    EXPECT_TRUE(row_shown(w, 6));
+
+    w.grid().scrollToBottom();
+    QTextCursor at(hint);
+    report.setTextCursor(at);
+    QTest::keyClick(&report, Qt::Key_Return);
+    EXPECT_TRUE(row_shown(w, 6));
+}
+
 TEST(Navigation, FarEndOfASpanIsBroughtIntoView)
 {
     test::WindowDriver w;

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+// Scores the hint on real files: from each balanced file one brace that counts
+// is removed at random (a '{' from every other file, a '}' from the rest), the
+// checker is run on what is left, and its hint is right when no brace that
+// counts lies between where the brace really was and where the hint puts it
+// back (at the hint's place or, taking the whole line, a '}' before its first
+// non-blank character and a '{' after its last). The first line the checker's
+// errors name is scored the same way, so that the gain shows.
+//   hint_bench [--checker BIN] [--ignore-literals] [--seed N] [--show] FILE...
+// Without --checker the hint is asked for in this process (faster, the same
+// answers). Prints one line per kind: files, right hints, wrong hints, first
+// error lines at the place; --show adds a line for each file the hint missed.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/brace_hint.h"
+#include "core/brace_scan.h"
+#include "core/decode.h"
+#include "core/literal_scan.h"
+#include "core/scan_bytes.h"
+#include "core/source_lines.h"
+
+using namespace mirutona;
+
+namespace {
+
+struct Place {
+    std::size_t line; // from 0
+    std::size_t at;   // byte in the line
+    char brace;
+};
+
+struct Collect {
+    const char* base = nullptr;
+    std::size_t line = 0;
+    std::vector<Place>* out = nullptr;
+    void open(std::int64_t, const char* p) { out->push_back({line, static_cast<std::size_t>(p - base), '{'}); }
+    bool close(std::int64_t, const char* p)
+    {
+        out->push_back({line, static_cast<std::size_t>(p - base), '}'});
+        return true;
+    }
+};
+
+// Every brace that counts, in order, under the rules.
+std::vector<Place> braces_of(const std::vector<std::string>& lines, const ScanRules& rules)
+{
+    std::vector<Place> out;
+    Collect sink;
+    sink.out = &out;
+    scan::WindowScanner<Collect> window(sink);
+    scan::LiteralScanner<Collect> literal(sink, rules.language);
+    std::string buffer;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        buffer = lines[i] + "\n";
+        sink.base = buffer.data();
+        sink.line = i;
+        if (rules.literals) literal.feed(buffer.data(), buffer.size(), buffer.size(), '\0');
+        else window.feed(buffer.data(), buffer.size(), buffer.size(), '\0');
+    }
+    return out;
+}
+
+// Where the exact check points first: the '}' that stopped it, else the first '{' left open.
+std::optional<Place> first_error(const std::vector<Place>& braces)
+{
+    std::vector<std::size_t> open;
+    for (std::size_t k = 0; k < braces.size(); ++k) {
+        if (braces[k].brace == '{') {
+            open.push_back(k);
+        } else if (open.empty()) {
+            return braces[k];
+        } else {
+            open.pop_back();
+        }
+    }
+    if (open.empty()) return std::nullopt;
+    return braces[open.front()];
+}
+
+using Gap = std::pair<std::size_t, std::size_t>; // (line, before byte)
+
+// No brace that counts lies between the gap and the nearest end of [from, to].
+bool nothing_between(const std::vector<Place>& braces, Gap p, Gap from, Gap to)
+{
+    if (p >= from && p <= to) return true;
+    const Gap e = p < from ? from : to;
+    const Gap lo = std::min(p, e);
+    const Gap hi = std::max(p, e);
+    for (const Place& b : braces) {
+        if (Gap{b.line, b.at} >= lo && Gap{b.line, b.at + 1} <= hi) return false;
+    }
+    return true;
+}
+
+// The gaps where a brace of `kind` put back on `line` counts as on that line.
+std::pair<Gap, Gap> region(const std::string& text, std::size_t line, char kind)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {{line, 0}, {line, text.size()}};
+    if (kind == '}') return {{line, 0}, {line, first}};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return {{line, last + 1}, {line, text.size()}};
+}
+
+struct Score {
+    int files = 0, right = 0, wrong = 0, first_right = 0;
+};
+
+// What the checker says of a file: the line of its first error, and its hint.
+struct Said {
+    std::size_t first_error = 0; // from 1; 0 for none
+    std::optional<BraceHint> hint;
+};
+
+// Runs the checker on `path` for its JSON, columns in bytes.
+Said ask_checker(const std::string& checker, const std::string& path, bool literals)
+{
+    std::vector<std::string> args{checker, "--format=json", "--column-unit=byte"};
+    if (literals) args.push_back("--ignore-literals");
+    args.insert(args.end(), {"--", path});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, checker.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "hint_bench: cannot run %s\n", checker.c_str());
+        std::exit(2);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string json;
+    char buffer[1 << 16];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) json.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    // Each problem is {"line":L,"column":C,"kind":"K",...}, errors first.
+    Said said;
+    const auto number_after = [&](std::size_t at, const char* key) {
+        const std::size_t k = json.find(key, at);
+        return k == std::string::npos ? 0 : std::strtoll(json.c_str() + k + std::strlen(key), nullptr, 10);
+    };
+    for (std::size_t at = json.find("{\"line\":"); at != std::string::npos; at = json.find("{\"line\":", at + 1)) {
+        const auto line = number_after(at, "{\"line\":");
+        const auto column = number_after(at, "\"column\":");
+        const std::size_t kind = json.find("\"kind\":\"", at) + 8;
+        if (json.compare(kind, 11, "lost-brace\"") == 0) {
+            const std::size_t said_brace = json.find("が抜けているようです", kind);
+            BraceHint h;
+            h.brace = json[said_brace - 1];
+            h.line = line;
+            h.at.byte = column;
+            said.hint = h;
+        } else if (said.first_error == 0 && json.compare(kind, 4, "bidi") != 0) {
+            said.first_error = static_cast<std::size_t>(line);
+        }
+    }
+    return said;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ScanRules rules;
+    unsigned seed = 1;
+    bool intact = false;
+    bool show = false;
+    std::string checker;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ignore-literals") == 0) rules.literals = true;
+        else if (std::strcmp(argv[i], "--intact") == 0) intact = true;
+        else if (std::strcmp(argv[i], "--show") == 0) show = true;
+        else if (std::strcmp(argv[i], "--checker") == 0 && i + 1 < argc) checker = argv[++i];
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = static_cast<unsigned>(std::atoi(argv[++i]));
+        else paths.push_back(argv[i]);
+    }
+    std::string temp_dir = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/hint-bench-XXXXXX");
+    if (!checker.empty() && !::mkdtemp(temp_dir.data())) {
+        std::perror("hint_bench: mkdtemp");
+        return 2;
+    }
+    std::mt19937 rng(seed);
+    Score score[2]; // lost '{', lost '}'
+    int used = 0;
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const SourceLines decoded(decode_bytes(bytes).text);
+        std::vector<std::string> lines = decoded.strings();
+        rules.language = path.ends_with(".java") ? Language::java : Language::c;
+        const std::vector<Place> braces = braces_of(lines, rules);
+        if (intact) {
+            // The hint for the file as it is.
+            const auto h = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
+                for (const std::string& line : lines) visit(line);
+                return true;
+            });
+            if (h) std::printf("%s: %c %lld:%lld\n", path.c_str(), h->brace, static_cast<long long>(h->line), static_cast<long long>(h->at.column));
+            continue;
+        }
+        if (braces.empty() || first_error(braces)) continue; // only balanced files
+        const char kind = used % 2 == 0 ? '{' : '}';
+        std::vector<std::size_t> of_kind;
+        for (std::size_t k = 0; k < braces.size(); ++k) {
+            if (braces[k].brace == kind) of_kind.push_back(k);
+        }
+        const Place lost = braces[of_kind[rng() % of_kind.size()]];
+        ++used;
+        lines[lost.line].erase(lost.at, 1);
+        const std::vector<Place> left = braces_of(lines, rules);
+        Score& s = score[kind == '{' ? 0 : 1];
+        ++s.files;
+
+        Said said;
+        if (checker.empty()) {
+            said.hint = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
+                for (const std::string& line : lines) visit(line);
+                return true;
+            });
+            if (const auto first = first_error(left)) said.first_error = first->line + 1;
+        } else {
+            // The text as UTF-8, as the checker would decode the file.
+            const std::string file = temp_dir + (rules.language == Language::java ? "/A.java" : "/a.c");
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            for (const std::string& line : lines) out << line << '\n';
+            out.close();
+            said = ask_checker(checker, file, rules.literals);
+        }
+
+        const Gap truth{lost.line, lost.at};
+        if (const auto& hint = said.hint) {
+            const std::size_t l = static_cast<std::size_t>(hint->line - 1);
+            bool right = hint->brace == kind && l < lines.size() + 1;
+            if (right && l < lines.size()) {
+                const auto [from, to] = region(lines[l], l, kind);
+                // The hint's own place, in bytes of the line.
+                const Gap exact{l, static_cast<std::size_t>(hint->at.byte - 1)};
+                right = nothing_between(left, truth, std::min(from, exact), std::max(to, exact));
+            } else if (right) {
+                right = nothing_between(left, truth, {l, 0}, {l, 0}); // after the last line
+            }
+            ++(right ? s.right : s.wrong);
+            if (!right && show) std::printf("wrong: %s: %c lost at %zu:%zu, hint %c at %lld:%lld\n", path.c_str(), kind, lost.line + 1, lost.at + 1, hint->brace, static_cast<long long>(hint->line), static_cast<long long>(hint->at.byte));
+        } else if (show) {
+            std::printf("none: %s: %c lost at %zu:%zu\n", path.c_str(), kind, lost.line + 1, lost.at + 1);
+        }
+        if (said.first_error > 0) {
+            const std::size_t l = said.first_error - 1;
+            const auto [from, to] = region(lines[l], l, kind);
+            if (nothing_between(left, truth, from, to)) ++s.first_right;
+        }
+    }
+    if (!checker.empty()) {
+        std::remove((temp_dir + "/A.java").c_str());
+        std::remove((temp_dir + "/a.c").c_str());
+        ::rmdir(temp_dir.c_str());
+    }
+    const char* names[] = {"lost {", "lost }"};
+    for (int k = 0; k < 2; ++k) {
+        const Score& s = score[k];
+        std::printf("%s files %d right %d wrong %d hints %d first-error-right %d\n", names[k], s.files, s.right, s.wrong,
+                    s.right + s.wrong, s.first_right);
+    }
+    return 0;
+}

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+#include "core/brace_hint.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace mirutona {
+
+namespace {
+
+struct Shape {
+    const char* name;
+    Language language;
+    const char* text;       // with one brace lost (or none, or two)
+    char brace = '\0';      // the hint expected; '\0' for none
+    std::int64_t line = 0;
+    HintSpot spot = HintSpot::line_start;
+    std::int64_t column = 0;
+};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
+std::vector<std::string> lines_of(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.emplace_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::optional<BraceHint> hint_for(const std::vector<std::string>& lines, const ScanRules& rules)
+{
+    return find_brace_hint(rules, [&](const HintLineVisitor& visit) {
+        for (const std::string& line : lines) visit(line);
+        return true;
+    });
+}
+
+const Shape shapes[] = {
+    // A '}' lost: the line that comes back to the block's indentation.
+    {"EndOfIf", Language::java,
+     "class A {\n"
+     "    void f(int x) {\n"
+     "        if (x > 0) {\n"
+     "            g();\n"
+     "\n"
+     "        h();\n"
+     "    }\n"
+     "}",
+     '}', 6, HintSpot::line_start, 9},
+    {"EndOfMethod", Language::java,
+     "class A {\n"
+     "    void f() {\n"
+     "        g();\n"
+     "\n"
+     "\n"
+     "    void h() {\n"
+     "        i();\n"
+     "    }\n"
+     "}",
+     '}', 6, HintSpot::line_start, 5},
+    {"EndOfNestedClass", Language::java,
+     "class A {\n"
+     "    static class B {\n"
+     "        int x;\n"
+     "\n"
+     "    int y;\n"
+     "}",
+     '}', 5, HintSpot::line_start, 5},
+    {"BeforeElse", Language::c,
+     "void f(int x)\n"
+     "{\n"
+     "    if (x) {\n"
+     "        a();\n"
+     "     else {\n"
+     "        b();\n"
+     "    }\n"
+     "}",
+     '}', 5, HintSpot::line_start, 6},
+    {"LastInTheFile", Language::c,
+     "int f(void)\n"
+     "{\n"
+     "    return 0;\n",
+     '}', 4, HintSpot::line_start, 1},
+    {"Tabs", Language::c,
+     "void f(int x)\n"
+     "{\n"
+     "\tif (x) {\n"
+     "\t\ta();\n"
+     "\n"
+     "\tb();\n"
+     "}",
+     '}', 6, HintSpot::line_start, 9},
+    {"TabsAndSpacesGnu", Language::c,
+     "int f (int x)\n"
+     "{\n"
+     "  if (x)\n"
+     "    {\n"
+     "      a ();\n"
+     "      if (x > 1)\n"
+     "\t{\n"
+     "\t  b ();\n"
+     "\n"
+     "      c ();\n"
+     "    }\n"
+     "  return 0;\n"
+     "}",
+     '}', 10, HintSpot::line_start, 7},
+    // A '{' lost: a '}' deeper than the block it closes, and the line above at its indentation.
+    {"AfterIf", Language::c,
+     "void f(int x)\n"
+     "{\n"
+     "    if (x > 0)\n"
+     "        a();\n"
+     "        b();\n"
+     "    }\n"
+     "    c();\n"
+     "}",
+     '{', 3, HintSpot::line_end, 15},
+    {"AfterMethodHead", Language::java,
+     "class A {\n"
+     "    void f()\n"
+     "        g();\n"
+     "        h();\n"
+     "    }\n"
+     "\n"
+     "    void i() {\n"
+     "        j();\n"
+     "    }\n"
+     "}",
+     '{', 2, HintSpot::line_end, 13},
+    {"AfterElse", Language::c,
+     "void f(int x)\n"
+     "{\n"
+     "    if (x) {\n"
+     "        a();\n"
+     "    } else\n"
+     "        b();\n"
+     "        c();\n"
+     "    }\n"
+     "}",
+     '{', 5, HintSpot::line_end, 11},
+    {"AfterTry", Language::java,
+     "class A {\n"
+     "    void f() {\n"
+     "        try\n"
+     "            g();\n"
+     "            h();\n"
+     "        } catch (Exception e) {\n"
+     "            i();\n"
+     "        }\n"
+     "    }\n"
+     "}",
+     '{', 3, HintSpot::line_end, 12},
+    {"AllmanOnItsOwnLine", Language::c,
+     "void f(int x)\n"
+     "{\n"
+     "    if (x)\n"
+     "\n"
+     "        a();\n"
+     "        b();\n"
+     "    }\n"
+     "}",
+     '{', 3, HintSpot::line_end, 11},
+    {"InARowOfAnArray", Language::java,
+     "class A {\n"
+     "    static final Object[][] T = {\n"
+     "        { \"a\", \"b\" },\n"
+     "         \"c\", \"d\" },\n"
+     "        { \"e\", \"f\" },\n"
+     "    };\n"
+     "}",
+     '{', 4, HintSpot::in_line, 10},
+    {"NamespaceThatNamesItself", Language::c,
+     "namespace outer {\n"
+     "namespace inner {\n"
+     "int f();\n"
+     "\n"
+     "} // namespace outer\n",
+     '}', 5, HintSpot::line_start, 1},
+    // No hint where the indentation says nothing, or more than one brace is lost.
+    {"NoIndentation", Language::c,
+     "void f(int x) {\n"
+     "if (x) {\n"
+     "a();\n"
+     "\n"
+     "b();\n"
+     "}\n"
+     "}"},
+    {"TwoLost", Language::java,
+     "class A {\n"
+     "    void f() {\n"
+     "        if (x) {\n"
+     "            g();\n"
+     "\n"
+     "        h();\n"
+     "\n"
+     "    void i() {\n"
+     "        j();\n"
+     "    }\n"
+     "}"},
+    {"TwoLostOfEachKind", Language::c,
+     "void f(int x)\n"
+     "{\n"
+     "    if (x)\n"
+     "        a();\n"
+     "        b();\n"
+     "    }\n"
+     "    while (x) {\n"
+     "        c();\n"
+     "\n"
+     "    d();\n"
+     "}"},
+    {"ANamespaceSaysNothing", Language::c,
+     "namespace a {\n"
+     "int f();\n"
+     "}\n"
+     "namespace b {\n"
+     "int g();\n"},
+    {"Balanced", Language::c, "int f(void)\n{\n    return 0;\n}\n"},
+};
+
+class Hint : public testing::TestWithParam<Shape> {};
+
+// Each shape under both rule sets: its braces lie outside comments and literals.
+TEST_P(Hint, PointsAtTheLostBraceOrSaysNothing)
+{
+    const Shape& s = GetParam();
+    const std::vector<std::string> lines = lines_of(s.text);
+    for (const bool literals : {false, true}) {
+        const std::optional<BraceHint> hint = hint_for(lines, ScanRules{literals, s.language});
+        if (s.brace == '\0') {
+            EXPECT_FALSE(hint) << "literals " << literals << ": " << hint->brace << " at " << hint->line;
+            continue;
+        }
+        ASSERT_TRUE(hint) << "literals " << literals;
+        EXPECT_EQ(hint->brace, s.brace);
+        EXPECT_EQ(hint->line, s.line);
+        EXPECT_EQ(hint->spot, s.spot);
+        EXPECT_EQ(hint->at.line, s.line);
+        EXPECT_EQ(hint->at.column, s.column);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Hint, testing::ValuesIn(shapes), [](const auto& info) { return std::string(info.param.name); });
+
+// Columns count as the check counts them: tabs to the next multiple of 8,
+// wide characters 2; the byte and character places follow the UTF-8 text.
+TEST(Hint, ColumnsOfWideText)
+{
+    const auto hint = hint_for(lines_of("void f(int x)\n"
+                                        "{\n"
+                                        "    if (検査(x)) // 検査\n"
+                                        "        a();\n"
+                                        "        b();\n"
+                                        "    }\n"
+                                        "}"),
+                               ScanRules{});
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->line, 3);
+    EXPECT_EQ(hint->spot, HintSpot::line_end);
+    EXPECT_EQ(hint->at.column, 17);
+    EXPECT_EQ(hint->at.character, 15);
+    EXPECT_EQ(hint->at.byte, 19);
+}
+
+// A line longer than the finder reads, or blocks deeper than it follows, give
+// no hint, whatever else the text says.
+TEST(Hint, BeyondItsBoundsSaysNothing)
+{
+    std::vector<std::string> lines = lines_of(shapes[0].text);
+    lines.insert(lines.begin() + 1, std::string(most_hint_line + 1, ' ') + "x;");
+    EXPECT_FALSE(hint_for(lines, ScanRules{}));
+
+    std::vector<std::string> deep{"void f()", "{"};
+    for (std::size_t i = 0; i <= most_hint_depth; ++i) deep.push_back(std::string(4 * (i + 1), ' ') + "if (x) {");
+    deep.push_back("x;");
+    EXPECT_FALSE(hint_for(deep, ScanRules{}));
+
+    // And a text that cannot be read again gives none.
+    EXPECT_FALSE(find_brace_hint(ScanRules{}, [](const HintLineVisitor&) { return false; }));
+}
+
+} // namespace
+
+} // namespace mirutona
