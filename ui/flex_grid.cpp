@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "grid_delegate.h"
+#include "shown_text.h"
 
 #include "twips.h"
 
@@ -112,7 +113,7 @@ bool FlexGrid::viewportEvent(QEvent* event)
                 if (cut) tip += QStringLiteral("…");
             }
         } else if (index.isValid() && index.column() == 1) {
-            tip = bidi_tool_tip(index.data().toString());
+            tip = marks_tool_tip(index.data().toString());
         }
         if (tip.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));

@@ -140,6 +140,7 @@ void Form1::build_controls()
     Text4->setToolTip(QStringLiteral("テキストボックス内でenterを押すことで修正を確定できます。"));
     Text4->setAcceptDrops(false); // dropped files go to the window, never into the line
     connect(Text4, &LineBox::returnPressed, this, [this] { text4_enter(*this); });
+    connect(Text4, &LineBox::escapePressed, this, [this] { abandon_edit(*this); });
 
     Label1 = new DesignedLabel(QStringLiteral("チェック結果"), client);
     place(Label1, "Label1", 120, 6000, 1095, 255);

@@ -157,6 +157,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return text(r, c);
     }
     if (role == Qt::BackgroundRole && c == source_col) return QColor(back_[static_cast<std::size_t>(r)]);
+    // The source cells have colours of their own: their text is dark whatever the palette.
+    if (role == Qt::ForegroundRole && c == source_col) return QColor(Qt::black);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "line_box.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,9 +12,13 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
+#include "colours.h"
+#include "core/char_width.h"
 #include "core/line_split.h"
 #include "core/utf8.h"
+#include "shown_text.h"
 
 namespace mirutona {
 
@@ -60,6 +65,10 @@ void LineBox::set_utf8(std::string text)
         text_.erase(std::remove_if(text_.begin(), text_.end(), [](char c) { return c == '\r' || c == '\n'; }), text_.end());
     chars_ = count_chars(text_);
     cursor_ = anchor_ = view_ = 0;
+    typed_ = 0;
+    changed_ = false;
+    column_cache_byte_ = 0;
+    column_cache_ = 1;
     undo_.clear();
     redo_.clear();
     preedit_.clear();
@@ -143,48 +152,111 @@ std::size_t LineBox::prev_word(std::size_t at) const
     return at;
 }
 
-LineBox::Shown LineBox::shown(std::size_t max_width) const
+std::int64_t LineBox::column_at(std::size_t byte) const
 {
-    // Enough of the text from view_ on to fill the box, found by taking more until it does.
-    const QFontMetricsF fm(display_font());
-    std::size_t take = 256;
-    while (true) {
-        std::size_t end = std::min(text_.size(), view_ + take);
-        while (end < text_.size() && continuation(text_[end])) ++end;
-        Shown s{from_utf8(std::string_view(text_).substr(view_, end - view_)), end};
-        if (end == text_.size() || fm.horizontalAdvance(s.text) > static_cast<qreal>(max_width)) return s;
-        take *= 2;
+    // Only the distance from the last tab stop matters, so the count starts
+    // again after the last tab before `byte`, or goes on from the last answer.
+    std::size_t from = 0;
+    std::int64_t column = 1;
+    if (byte >= column_cache_byte_) {
+        from = column_cache_byte_;
+        column = column_cache_;
     }
+    if (const void* tab = memrchr(text_.data() + from, '\t', byte - from)) {
+        from = static_cast<std::size_t>(static_cast<const char*>(tab) - text_.data()) + 1;
+        column = 1;
+    }
+    for (std::size_t at = from; at < byte;) {
+        std::size_t len = 1;
+        column = next_column(column, decode_char(text_, at, len));
+        at += len;
+    }
+    column_cache_byte_ = byte;
+    column_cache_ = column;
+    return column;
+}
+
+qreal LineBox::char_width(std::size_t at) const
+{
+    std::size_t len = 1;
+    const char32_t c = decode_char(text_, at, len);
+    const QFontMetricsF fm(display_font());
+    if (c == U'\t') return fm.horizontalAdvance(QString(tab_spaces(column_at(at)), QLatin1Char(' ')));
+    if (is_marked(c)) return fm.horizontalAdvance(mark_text(c));
+    return fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(at, len)));
+}
+
+std::vector<LineBox::Run> LineBox::runs_from(std::size_t from, qreal max_width) const
+{
+    const QFontMetricsF fm(display_font());
+    std::vector<Run> runs;
+    qreal total = 0;
+    for (std::size_t at = from; at < text_.size() && total <= max_width;) {
+        std::size_t len = 1;
+        const char32_t c = decode_char(text_, at, len);
+        if (c == U'\t' || is_marked(c)) {
+            const QString shown = c == U'\t' ? QString(tab_spaces(column_at(at)), QLatin1Char(' ')) : mark_text(c);
+            runs.push_back({at, at + len, shown, c != U'\t', fm.horizontalAdvance(shown)});
+        } else {
+            // Plain text up to the next tab or mark, a few hundred characters at a time.
+            std::size_t end = at + len;
+            for (int n = 1; end < text_.size() && n < 256; ++n) {
+                std::size_t next_len = 1;
+                const char32_t next = decode_char(text_, end, next_len);
+                if (next == U'\t' || is_marked(next)) break;
+                end += next_len;
+            }
+            const QString shown = from_utf8(std::string_view(text_).substr(at, end - at));
+            runs.push_back({at, end, shown, false, fm.horizontalAdvance(shown)});
+        }
+        total += runs.back().width;
+        at = runs.back().to;
+    }
+    return runs;
 }
 
 int LineBox::x_of(std::size_t byte) const
 {
-    const QFontMetricsF fm(display_font());
-    if (byte >= view_) return qRound(fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(view_, byte - view_))));
-    return -qRound(fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(byte, view_ - byte))));
+    const qreal far = text_area().width() * 2 + 100;
+    qreal x = 0;
+    if (byte < view_) {
+        for (std::size_t at = byte; at < view_ && x < far; at = next_char(at)) x += char_width(at);
+        return -qRound(x);
+    }
+    for (const Run& r : runs_from(view_, far)) {
+        if (byte < r.to) {
+            if (byte > r.from) x += QFontMetricsF(display_font()).horizontalAdvance(from_utf8(std::string_view(text_).substr(r.from, byte - r.from)));
+            return qRound(x);
+        }
+        x += r.width;
+    }
+    return qRound(x);
 }
 
 std::size_t LineBox::byte_at(int x) const
 {
-    const QFontMetricsF fm(display_font());
     qreal left = 0;
     for (std::size_t at = view_; at < text_.size();) {
-        const std::size_t next = next_char(at);
-        const qreal width = fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(at, next - at)));
+        const qreal width = char_width(at);
         if (x < left + width / 2) return at;
         left += width;
         if (left > width + text_area().width() * 2) return at; // far past the box
-        at = next;
+        at = next_char(at);
     }
     return text_.size();
 }
 
 void LineBox::keep_cursor_shown()
 {
-    const QFontMetricsF fm(display_font());
     const qreal width = text_area().width();
+    // As shown, and no further than a box's width past it.
     const auto width_of = [&](std::size_t from, std::size_t to) {
-        return fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(from, to - from)));
+        qreal w = 0;
+        for (const Run& r : runs_from(from, width * 2 + 100)) {
+            if (r.from >= to) break;
+            w += r.to <= to ? r.width : QFontMetricsF(display_font()).horizontalAdvance(from_utf8(std::string_view(text_).substr(r.from, to - r.from)));
+        }
+        return w;
     };
     // Far from what is shown, or off its right edge: show the cursor three
     // quarters of the way across, measuring back from it only as far as that.
@@ -233,6 +305,11 @@ void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, b
 {
     const std::string removed = text_.substr(from, to - from);
     chars_ = chars_ - count_chars(removed) + count_chars(with);
+    changed_ = true;
+    if (from < column_cache_byte_) {
+        column_cache_byte_ = 0;
+        column_cache_ = 1;
+    }
     text_.replace(from, to - from, with);
     if (undoable) {
         undo_.push_back({from, removed, std::string(with)});
@@ -251,12 +328,13 @@ void LineBox::insert_typed(const QString& typed)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return; // a line holds no line break
         if (c.category() != QChar::Other_Control) clean += c;
     }
-    // Within the limit, counting what the typing replaces as gone.
-    const std::size_t replaced = count_chars(selected());
-    const std::size_t room = max_chars_ > 0 ? static_cast<std::size_t>(max_chars_) - std::min<std::size_t>(max_chars_, chars_ - replaced) : 0;
+    // Within what one edit may type, whatever the line's length.
+    const std::size_t room = static_cast<std::size_t>(max_chars_) - std::min<std::size_t>(max_chars_, typed_);
     const QByteArray bytes = clean.toUtf8();
     std::string_view insert(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (count_chars(insert) > room) {
+    const std::size_t count = count_chars(insert);
+    const bool refused = count > room;
+    if (refused) {
         std::size_t end = 0;
         for (std::size_t n = 0; n < room; ++n) {
             ++end;
@@ -264,8 +342,16 @@ void LineBox::insert_typed(const QString& typed)
         }
         insert = insert.substr(0, end);
     }
-    if (insert.empty() && !has_selection()) return;
-    replace(selection_start(), selection_end(), insert);
+    typed_ += std::min(count, room);
+    if (!insert.empty() || has_selection()) replace(selection_start(), selection_end(), insert);
+    if (refused) refuse();
+}
+
+void LineBox::refuse()
+{
+    QApplication::beep();
+    const QRect caret = cursor_rect();
+    QToolTip::showText(mapToGlobal(caret.bottomLeft()), QStringLiteral("1回の修正で入力できるのは%1文字までです。").arg(max_chars_), this, caret, 3000);
 }
 
 void LineBox::delete_selection()
@@ -316,6 +402,10 @@ void LineBox::keyPressEvent(QKeyEvent* e)
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         emit returnPressed();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        emit escapePressed();
         return;
     }
     if (e->matches(QKeySequence::Copy)) copy();
@@ -397,6 +487,28 @@ void LineBox::inputMethodEvent(QInputMethodEvent* e)
     update();
 }
 
+QRect LineBox::cursor_rect() const
+{
+    const QRect area = text_area();
+    return QRect(area.left() + x_of(cursor_), area.top(), 1, area.height());
+}
+
+QRect LineBox::rect_of(std::size_t byte) const
+{
+    const QRect area = text_area();
+    const int x = x_of(byte);
+    const int width = byte < text_.size() ? qRound(char_width(byte)) : 1;
+    return QRect(area.left() + x, area.top(), std::max(1, width), area.height());
+}
+
+std::size_t LineBox::byte_at_point(QPoint p) const { return byte_at(p.x() - text_area().left()); }
+
+void LineBox::select(std::size_t anchor, std::size_t cursor)
+{
+    anchor_ = std::min(anchor, text_.size());
+    move_to(cursor, true);
+}
+
 QVariant LineBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Input methods see the text near the cursor, not a line of megabytes.
@@ -416,10 +528,8 @@ QVariant LineBox::inputMethodQuery(Qt::InputMethodQuery query) const
     switch (query) {
     case Qt::ImEnabled:
         return isEnabled();
-    case Qt::ImCursorRectangle: {
-        const QRect area = text_area();
-        return QRect(area.left() + x_of(cursor_), area.top(), 1, area.height());
-    }
+    case Qt::ImCursorRectangle:
+        return cursor_rect();
     case Qt::ImFont:
         return display_font();
     case Qt::ImCursorPosition:
@@ -472,43 +582,68 @@ void LineBox::paintEvent(QPaintEvent*)
     p.setFont(display_font());
     const QRectF ink = QFontMetricsF(display_font()).tightBoundingRect(ink_sample);
     const qreal baseline = area.top() + (area.height() - ink.height()) / 2 - ink.top();
-    const Shown s = shown(static_cast<std::size_t>(area.width()));
+    const std::vector<Run> runs = runs_from(view_, area.width());
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-
-    // Before the cursor, the input method's text, then after it.
-    const qsizetype cut = from_utf8(std::string_view(text_).substr(view_, std::clamp(cursor_, view_, s.end) - view_)).size();
-    const QString before = s.text.left(cut);
-    const QString after = s.text.mid(cut);
     const QFontMetricsF fm(display_font());
+    const QColor text_colour = palette().color(group, QPalette::Text);
     if (has_selection() && hasFocus()) {
         const int x1 = std::max(-1, x_of(selection_start()));
         const int x2 = std::min(area.width() + 1, x_of(selection_end()));
         p.fillRect(QRect(area.left() + x1, area.top(), x2 - x1, area.height()), palette().color(group, QPalette::Highlight));
     }
-    p.setPen(palette().color(group, QPalette::Text));
-    p.drawText(QPointF(area.left(), baseline), before);
-    qreal x = area.left() + fm.horizontalAdvance(before);
-    if (!preedit_.isEmpty()) {
-        QFont underlined = display_font();
-        underlined.setUnderline(true);
-        p.setFont(underlined);
-        p.drawText(QPointF(x, baseline), preedit_);
-        p.setFont(display_font());
-        x += fm.horizontalAdvance(preedit_);
-    }
-    const qreal cursor_x = x;
-    p.drawText(QPointF(x, baseline), after);
+    // The runs left to right, in logical order, the input method's text at the cursor.
+    const auto draw = [&](const QString& text, bool mark, qreal x, const QColor& colour) {
+        const qreal width = fm.horizontalAdvance(text);
+        if (mark) {
+            p.fillRect(QRectF(x, area.top() + 1, width, area.height() - 2), QColor(mark_back_colour));
+            p.setPen(QColor(mark_text_colour));
+        } else {
+            p.setPen(colour);
+        }
+        p.drawText(QPointF(x, baseline), text);
+        return width;
+    };
+    const auto draw_all = [&](const QColor& colour, qreal* caret) {
+        qreal x = area.left();
+        bool at_caret = false;
+        const auto put_preedit = [&] {
+            if (caret) *caret = x;
+            at_caret = true;
+            if (preedit_.isEmpty()) return;
+            QFont underlined = display_font();
+            underlined.setUnderline(true);
+            p.setFont(underlined);
+            p.setPen(colour);
+            p.drawText(QPointF(x, baseline), preedit_);
+            p.setFont(display_font());
+            x += fm.horizontalAdvance(preedit_);
+        };
+        for (const Run& r : runs) {
+            if (!at_caret && cursor_ >= r.from && cursor_ < r.to) {
+                if (cursor_ > r.from) { // within plain text
+                    x += draw(from_utf8(std::string_view(text_).substr(r.from, cursor_ - r.from)), false, x, colour);
+                    put_preedit();
+                    x += draw(from_utf8(std::string_view(text_).substr(cursor_, r.to - cursor_)), false, x, colour);
+                    continue;
+                }
+                put_preedit();
+            }
+            x += draw(r.shown, r.mark, x, colour);
+        }
+        if (!at_caret && cursor_ >= text_.size()) put_preedit();
+    };
+    qreal caret_x = area.left() + x_of(cursor_);
+    draw_all(text_colour, preedit_.isEmpty() ? nullptr : &caret_x);
     if (has_selection() && hasFocus() && preedit_.isEmpty()) {
         // The selected characters again, in the highlight's text colour.
         const int x1 = x_of(selection_start());
         const int x2 = x_of(selection_end());
         p.save();
         p.setClipRect(QRect(area.left() + x1, area.top(), x2 - x1, area.height()).intersected(area));
-        p.setPen(palette().color(group, QPalette::HighlightedText));
-        p.drawText(QPointF(area.left(), baseline), s.text);
+        draw_all(palette().color(group, QPalette::HighlightedText), nullptr);
         p.restore();
     }
-    if (hasFocus() && cursor_on_) p.fillRect(QRectF(cursor_x, area.top() + 1, 1, area.height() - 2), palette().color(group, QPalette::Text));
+    if (hasFocus() && cursor_on_) p.fillRect(QRectF(caret_x, area.top() + 1, 1, area.height() - 2), text_colour);
 }
 
 } // namespace mirutona

@@ -13,9 +13,12 @@ namespace mirutona {
 // and lays out only the part it shows, so that a line of tens of megabytes
 // opens, scrolls and takes a keystroke at once. It offers what the window
 // needs of a line edit: typing with input methods, moving and selecting by
-// character and word, cut, copy, paste, undo, a length limit in characters,
-// and Enter. Line breaks never enter it. Glyphs are placed by their ink, so
-// that a box of the designed height shows descenders whole.
+// character and word, cut, copy, paste, undo, a limit on what one edit may
+// type, Enter and Escape. Line breaks never enter it. It shows its line as the
+// grid does (see shown_text.h): marks for characters that would hide or move
+// text, tabs to stops of eight columns, all in logical order, the caret where
+// typing lands. Glyphs are placed by their ink, so that a box of the designed
+// height shows descenders whole.
 class LineBox : public QWidget {
     Q_OBJECT
 
@@ -28,11 +31,21 @@ public:
     void set_utf8(std::string text); // a line as the table holds it, without conversion
     void clear() { set_utf8({}); }
 
-    int maxLength() const { return max_chars_; } // typing stops there
-    std::size_t char_count() const { return chars_; }
+    // What one edit (since the text was last set) may type, in characters;
+    // typing beyond it is refused with a beep and a word why.
+    int maxLength() const { return max_chars_; }
     void setMaxLength(int chars);
+    std::size_t typed() const { return typed_; }
+    std::size_t char_count() const { return chars_; }
+    bool changed() const { return changed_; } // since the text was last set
 
     std::size_t cursor_bytes() const { return cursor_; }
+    std::size_t anchor_bytes() const { return anchor_; }
+    // The caret's place in the box, for assistive technology and input methods.
+    QRect cursor_rect() const;
+    QRect rect_of(std::size_t byte) const; // of the character that starts there
+    std::size_t byte_at_point(QPoint p) const;
+    void select(std::size_t anchor, std::size_t cursor); // at character starts
 
     // The font the text is shown in: the box's own, or smaller when its glyphs
     // would not fit the box's height.
@@ -46,6 +59,7 @@ public:
 
 signals:
     void returnPressed();
+    void escapePressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,14 +79,21 @@ private:
         std::string removed;
         std::string inserted;
     };
-    struct Shown {
-        QString text;        // from view_ on, as much as the box can show
-        std::size_t end = 0; // the byte after the last one shown
+    // A stretch of the text as it is shown: plain text, a tab or a mark.
+    struct Run {
+        std::size_t from;
+        std::size_t to;
+        QString shown;
+        bool mark;
+        qreal width;
     };
 
     QRect text_area() const;
-    Shown shown(std::size_t max_width) const;
-    int x_of(std::size_t byte) const;    // in text_area(), from view_
+    // The runs from `from` on until they are wider than `max_width`.
+    std::vector<Run> runs_from(std::size_t from, qreal max_width) const;
+    qreal char_width(std::size_t at) const; // of the character at `at` as shown
+    std::int64_t column_at(std::size_t byte) const; // the checker's column, 1-based
+    int x_of(std::size_t byte) const;    // in text_area(), from view_; far ones come out just past the box
     std::size_t byte_at(int x) const;    // the nearest character start
     std::size_t next_char(std::size_t at) const;
     std::size_t prev_char(std::size_t at) const;
@@ -87,6 +108,7 @@ private:
     void move_to(std::size_t at, bool select);
     void replace(std::size_t from, std::size_t to, std::string_view with, bool undoable = true);
     void insert_typed(const QString& typed); // at the cursor, within the limit, without line breaks
+    void refuse(); // typing beyond the limit
     void delete_selection();
     void undo();
     void redo();
@@ -103,6 +125,10 @@ private:
     std::size_t anchor_ = 0;
     std::size_t view_ = 0;   // the first character shown
     int max_chars_ = 32767;
+    std::size_t typed_ = 0;  // characters typed since the text was set
+    bool changed_ = false;
+    mutable std::size_t column_cache_byte_ = 0; // column_at(column_cache_byte_) == column_cache_
+    mutable std::int64_t column_cache_ = 1;
     QString preedit_;
     std::vector<Edit> undo_;
     std::vector<Edit> redo_;

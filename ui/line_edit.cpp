@@ -36,9 +36,8 @@ void start_edit(Form1& f, int r)
     reserve_big(copy, line.size());
     copy.assign(line);
     f.Text1->setText(QString::number(r));
+    // Offered whole, whatever its length: the limit is on what one edit types.
     f.Text4->set_utf8(std::move(copy));
-    // A longer line is offered whole; only typing beyond it is limited.
-    f.Text4->setMaxLength(std::max<int>(typed_limit, static_cast<int>(std::min<std::size_t>(f.Text4->char_count(), 1u << 30))));
     f.Text4->setFocus();
 }
 
@@ -46,10 +45,13 @@ void text4_enter(Form1& f)
 {
     const int t = f.Text1->text().isEmpty() ? f.MSFlexGrid1->row() : f.Text1->text().toInt();
     if (t < 1 || t > f.table.line_cnt()) return; // no line to write into
-    // The grid shows the table's line: both change at once.
-    f.table.src_line.set(static_cast<std::size_t>(t - 1), f.Text4->utf8());
-    f.MSFlexGrid1->cells().lines_changed(t, t);
-    f.set_corrected(true);
+    // The grid shows the table's line: both change at once. A line given
+    // back as it was is no correction.
+    if (f.Text4->utf8() != f.table.src_line[static_cast<std::size_t>(t - 1)]) {
+        f.table.src_line.set(static_cast<std::size_t>(t - 1), f.Text4->utf8());
+        f.MSFlexGrid1->cells().lines_changed(t, t);
+        f.set_corrected(true);
+    }
     empty_boxes(f);
 }
 

@@ -1,30 +1,80 @@
 #include <QApplication>
 #include <QHelpEvent>
+#include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
-#include "grid_delegate.h"
+#include "colours.h"
 #include "line_box.h"
+#include "shown_text.h"
 #include "support/temp_dir.h"
 #include "window_driver.h"
 
 namespace mirutona {
 namespace {
 
+QString pieces_text(const QString& line, std::int64_t column = 1)
+{
+    QString shown;
+    for (const ShownPiece& p : shown_pieces(line, column)) shown += p.mark() ? QStringLiteral("[") + p.text + QStringLiteral("]") : p.text;
+    return shown;
+}
+
+// Every character that hides or moves text shows as a mark in its place; a
+// tab reaches the next stop of eight columns (wide characters count 2).
 TEST(BidiDisplay, ControlsBecomeVisibleMarksInTheirPlace)
 {
-    const QList<ShownPiece> pieces = shown_pieces(QStringLiteral("/*\u202E } \u2066if\u2069 */"));
-    QStringList shown;
-    for (const ShownPiece& p : pieces) shown << (p.mark ? QStringLiteral("[") + p.text + QStringLiteral("]") : p.text);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("/*"), QStringLiteral("[<U+202E>]"), QStringLiteral(" } "), QStringLiteral("[<U+2066>]"),
-                                  QStringLiteral("if"), QStringLiteral("[<U+2069>]"), QStringLiteral(" */")}));
+    const struct {
+        QString line;
+        std::int64_t column;
+        QString shown;
+    } rows[] = {
+        {QStringLiteral("/*\u202E } \u2066if\u2069 */"), 1, QStringLiteral("/*[<U+202E>] } [<U+2066>]if[<U+2069>] */")},
+        {QStringLiteral("int ok = 1;\u2028}"), 1, QStringLiteral("int ok = 1;[<U+2028>]}")},
+        {QStringLiteral("a\u2029b\u0085c\u000Bd\u0000e\u007Ff\uFEFF"), 1, QStringLiteral("a[<U+2029>]b[<U+0085>]c[<U+000B>]d[<U+0000>]e[<U+007F>]f[<U+FEFF>]")},
+        {QStringLiteral("\u202E"), 1, QStringLiteral("[<U+202E>]")},
+        {QStringLiteral("\tx\ty"), 1, QStringLiteral("        x       y")},
+        {QStringLiteral("ボ\t{"), 1, QStringLiteral("ボ      {")},
+        {QStringLiteral("\t}"), 5, QStringLiteral("    }")},
+        {QStringLiteral("ボ{} ö 😀"), 1, QStringLiteral("ボ{} ö 😀")},
+    };
+    for (const auto& r : rows) EXPECT_EQ(pieces_text(r.line, r.column), r.shown) << r.line.toStdString();
     for (const char16_t c : {u'\u202A', u'\u202B', u'\u202C', u'\u202D', u'\u2067', u'\u2068', u'\u200E', u'\u200F', u'\u061C'}) {
-        EXPECT_EQ(shown_pieces(QString(QChar(c))).size(), 1);
-        EXPECT_TRUE(shown_pieces(QString(QChar(c))).first().mark);
+        EXPECT_TRUE(is_marked(c));
+        EXPECT_FALSE(shown_as_is(QString(QChar(c))));
     }
-    EXPECT_EQ(shown_pieces(QStringLiteral("ボ{}")).size(), 1);
-    EXPECT_FALSE(shown_pieces(QStringLiteral("ボ{}")).first().mark);
+    EXPECT_TRUE(shown_as_is(QStringLiteral("ボ{} ö 😀")));
+    EXPECT_EQ(marks_tool_tip(QStringLiteral("\u202Ex\u2028")),
+              QStringLiteral("表示順を変える制御文字: U+202E RIGHT-TO-LEFT OVERRIDE (RLO)\n見えない文字: U+2028 LINE SEPARATOR"));
+}
+
+// The edit box shows the line as the grid does, and its caret stands where
+// typing lands: after "/*" and the mark of U+202E, the next character typed
+// goes after the U+202E.
+TEST(BidiDisplay, TheEditBoxShowsMarksAndItsCaretFollowsThem)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("int main(){ /*\u202E } \u2066if (admin)\u2069 \u2066 begin admins only */\n\tx;\n"));
+    w.double_click(1, 2);
+    LineBox& box = *w.form().Text4;
+    box.resize(2000, box.height());
+    QTest::keyClick(&box, Qt::Key_Home);
+    for (int i = 0; i < 15; ++i) QTest::keyClick(&box, Qt::Key_Right); // past "int main(){ /*" and U+202E
+    const QFontMetricsF fm(box.display_font());
+    const qreal expected = fm.horizontalAdvance(QStringLiteral("int main(){ /*")) + fm.horizontalAdvance(QStringLiteral("<U+202E>"));
+    EXPECT_NEAR(box.cursor_rect().x() - box.rect_of(0).x(), expected, 2);
+    QTest::keyClick(&box, Qt::Key_X);
+    EXPECT_TRUE(box.text().startsWith(QStringLiteral("int main(){ /*\u202Ex }"))) << box.text().toStdString();
+
+    const QImage shown = box.grab().toImage();
+    int marked = 0;
+    for (int x = 0; x < shown.width(); ++x) marked += shown.pixelColor(x, shown.height() / 2) == QColor(mark_back_colour);
+    EXPECT_GT(marked, 40); // four marks
+
+    // A tab reaches column 9: "x" stands where eight spaces end.
+    w.form().Text4->setText(QStringLiteral("\tx"));
+    EXPECT_NEAR(box.rect_of(1).x() - box.rect_of(0).x(), fm.horizontalAdvance(QStringLiteral("        ")), 1);
 }
 
 // The Trojan Source example: the cell shows the marks, its tool tip names the

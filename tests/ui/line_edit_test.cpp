@@ -85,13 +85,41 @@ TEST(LineEdit, LongLineIsOfferedWhole)
     LineBox* t4 = w.form().Text4;
     EXPECT_EQ(t4->text(), long_line);
     QTest::keyClick(t4, Qt::Key_End);
-    QTest::keyClicks(t4, QStringLiteral("yy")); // nothing beyond the line's own length
-    EXPECT_EQ(t4->text(), long_line);
+    QTest::keyClicks(t4, QStringLiteral("};")); // the limit is on what one edit types, not the line's length
     QTest::keyClick(t4, Qt::Key_Return);
-    EXPECT_EQ(w.form().table.src_line[1], long_line.toStdString());
+    EXPECT_EQ(w.form().table.src_line[1], (long_line + QStringLiteral("};")).toStdString());
+    EXPECT_TRUE(w.form().table.corrected);
+    w.trigger("chk");
+    EXPECT_EQ(w.text3(), QStringLiteral("{}の数は合ってます。\n"));
 
-    w.double_click(1, 2); // a short line: the usual 255 again
-    EXPECT_EQ(t4->maxLength(), 255);
+    // 255 typed characters in one edit, then no more.
+    w.double_click(2, 2);
+    QTest::keyClick(t4, Qt::Key_Home);
+    QTest::keyClicks(t4, QString(260, QLatin1Char('z')));
+    EXPECT_EQ(t4->typed(), 255u);
+    EXPECT_EQ(t4->text(), QString(255, QLatin1Char('z')) + long_line + QStringLiteral("};"));
+}
+
+// Enter on a line given back as it was changes nothing and marks nothing.
+TEST(LineEdit, UnchangedLineIsNoCorrection)
+{
+    test::WindowDriver w;
+    w.load_clipboard(QStringLiteral("a\nb\n"));
+    w.double_click(2, 2);
+    QTest::keyClicks(w.form().Text4, QStringLiteral("x"));
+    QTest::keyClick(w.form().Text4, Qt::Key_Backspace);
+    QTest::keyClick(w.form().Text4, Qt::Key_Return);
+    EXPECT_FALSE(w.form().table.corrected);
+    EXPECT_FALSE(w.form().isWindowModified());
+    EXPECT_EQ(w.form().Text1->text(), QString());
+
+    // Escape abandons an edit: the line stays as it was.
+    w.double_click(1, 2);
+    QTest::keyClicks(w.form().Text4, QStringLiteral("x"));
+    QTest::keyClick(w.form().Text4, Qt::Key_Escape);
+    EXPECT_EQ(w.form().Text4->text(), QString());
+    EXPECT_EQ(w.form().Text1->text(), QString());
+    EXPECT_EQ(w.form().table.src_line[0], "a");
 }
 
 TEST(LineEdit, EnterWithoutALineChangesNothing)
