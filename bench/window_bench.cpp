@@ -1,8 +1,9 @@
 // The window offscreen, driven through its real commands. Prints one line per
 // measure, "NAME MILLISECONDS" (the median of RUNS runs), then "peak KIB":
-//   window_bench LINES_FILE LONG_LINE_FILE BRACES_FILE [RUNS]
+//   window_bench LINES_FILE LONG_LINE_FILE BRACES_FILE OPEN_FILE [RUNS]
 // LINES_FILE is the largest text the window takes in lines (32767); LONG_LINE_FILE
-// one line as long as it takes (64 MiB); BRACES_FILE one line of a million braces.
+// one line as long as it takes (64 MiB); BRACES_FILE one line of a million
+// braces that pair up; OPEN_FILE one line of a million { (a million report lines).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "core/decode.h"
 #include "core/file_read.h"
 #include "core/source_load.h"
+#include "flex_grid.h"
 #include "form1.h"
 #include "highlight.h"
 #include "line_box.h"
@@ -45,11 +47,11 @@ double median_ms(int runs, const std::function<void()>& work, const std::functio
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fputs("usage: window_bench LINES_FILE LONG_LINE_FILE BRACES_FILE [RUNS]\n", stderr);
+    if (argc < 5) {
+        std::fputs("usage: window_bench LINES_FILE LONG_LINE_FILE BRACES_FILE OPEN_FILE [RUNS]\n", stderr);
         return 2;
     }
-    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 7;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     mirutona::ScriptedPlatform platform;
@@ -107,6 +109,13 @@ int main(int argc, char** argv)
     load(argv[3]);
     std::printf("braces-check %.2f\n", median_ms(runs, [&] { chk->trigger(); }));
     std::printf("braces-choices %.2f\n", median_ms(runs, [&] { mirutona::show_choices(form, 1); }));
+
+    // A line of a million {: a million report lines, and the summary's tool tip.
+    load(argv[4]);
+    std::printf("open-check %.2f\n", median_ms(runs, [&] { chk->trigger(); }));
+    std::printf("open-tip %.2f\n", median_ms(runs, [&] {
+        (void)form.MSFlexGrid1->cells().data(form.MSFlexGrid1->cell_index(1, 1), Qt::ToolTipRole);
+    }));
 
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

@@ -30,7 +30,7 @@ Result<RegularFile, ReadError> RegularFile::open(const std::string& path, bool l
     struct stat st {};
     if (!listed_regular) {
         if (::fstatat(at.folder, at.name.c_str(), &st, 0) != 0) return error(ReadError::Code::cannot_open, errno);
-        if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
+        if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular, S_ISDIR(st.st_mode) ? EISDIR : 0);
     }
 
     // O_NONBLOCK in case the path was swapped for a FIFO in between.
@@ -38,7 +38,7 @@ Result<RegularFile, ReadError> RegularFile::open(const std::string& path, bool l
     if (fd < 0) return error(ReadError::Code::cannot_open, errno);
     RegularFile file(fd);
     if (::fstat(fd, &st) != 0) return error(ReadError::Code::cannot_read, errno);
-    if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular);
+    if (!S_ISREG(st.st_mode)) return error(ReadError::Code::not_regular, S_ISDIR(st.st_mode) ? EISDIR : 0);
     file.size_ = static_cast<std::size_t>(st.st_size);
     file.identity_ = identity_of(st);
     return file;

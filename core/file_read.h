@@ -17,7 +17,7 @@ struct ReadError {
         too_large,
     };
     Code code;
-    int sys_errno = 0; // the C library's errno, where one applies
+    int sys_errno = 0; // the C library's errno, where one applies; EISDIR for a folder
 };
 
 // An open regular file. Anything else is refused before a byte is read.

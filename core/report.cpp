@@ -14,12 +14,29 @@ std::string hint_text(const BraceHint& hint)
     return std::to_string(hint.line) + where + hint.brace + "が抜けているようです（インデントから見た推測）";
 }
 
+std::size_t report_size(const Balance& balance)
+{
+    const std::size_t n = (balance.stop_line != 0 ? 1 : 0) + balance.unmatched.size();
+    return n == 0 ? 1 : n;
+}
+
+ReportEntry report_entry(const Balance& balance, std::size_t i)
+{
+    if (balance.balanced()) return {0, balanced_text};
+    if (balance.stop_line != 0) {
+        if (i == 0) return {balance.stop_line, unmatched_close_text(balance.stop_line)};
+        --i;
+    }
+    const Unmatched& u = balance.unmatched[i];
+    return {u.line, unclosed_text(u.line, u.brace)};
+}
+
 std::vector<ReportEntry> report(const Balance& balance)
 {
     std::vector<ReportEntry> out;
-    if (balance.stop_line != 0) out.push_back({balance.stop_line, unmatched_close_text(balance.stop_line)});
-    for (const Unmatched& u : balance.unmatched) out.push_back({u.line, unclosed_text(u.line, u.brace)});
-    if (out.empty()) out.push_back({0, balanced_text});
+    const std::size_t n = report_size(balance);
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(report_entry(balance, i));
     return out;
 }
 

@@ -27,6 +27,9 @@ struct ReportEntry {
 
 // The report of a check: one entry per problem in order, or the balanced text alone.
 std::vector<ReportEntry> report(const Balance& balance);
+// The same one entry at a time, for a report of a million lines.
+std::size_t report_size(const Balance& balance);
+ReportEntry report_entry(const Balance& balance, std::size_t i); // i < report_size
 
 // The lines that hold an unbalanced brace, ascending, each once.
 std::vector<int> problem_lines(const Balance& balance);

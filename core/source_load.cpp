@@ -12,15 +12,15 @@ Result<LoadedText, LoadError> load_source_file(const std::string& path)
 {
     FileIdentity file;
     auto bytes = read_regular_file(path, max_file_bytes, &file);
-    if (!bytes) return fail(LoadError::unreadable);
+    if (!bytes) return fail(LoadError{LoadError::Kind::unreadable, bytes.error()});
 
     // Counted before decoding, so that a binary file is turned away quickly;
     // a byte order mark is no line of its own.
     std::string_view text(bytes.value());
     if (text.starts_with(utf8_bom)) text.remove_prefix(utf8_bom.size());
     const std::size_t lines = count_lines(text);
-    if (lines == 0) return fail(LoadError::empty);
-    if (lines > static_cast<std::size_t>(max_lines)) return fail(LoadError::too_many_lines);
+    if (lines == 0) return fail(LoadError{LoadError::Kind::empty});
+    if (lines > static_cast<std::size_t>(max_lines)) return fail(LoadError{LoadError::Kind::too_many_lines, {}, lines});
 
     DecodedText decoded = decode_bytes(std::move(bytes).value());
     return LoadedText{split_lines(std::move(decoded.text)), decoded.format, file};

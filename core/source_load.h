@@ -3,16 +3,23 @@
 #include <string>
 
 #include "file_identity.h"
+#include "file_read.h"
 #include "result.h"
 #include "source_lines.h"
 #include "text_format.h"
 
 namespace mirutona {
 
-enum class LoadError {
-    unreadable,     // missing, not a regular file, no permission, too large, ...
-    empty,          // no lines
-    too_many_lines, // more than max_lines
+struct LoadError {
+    enum class Kind {
+        unreadable,     // missing, not a regular file, no permission, too large, ...
+        empty,          // no lines
+        too_many_lines, // more than max_lines
+    };
+    Kind kind;
+    ReadError read{};      // unreadable: why
+    std::size_t lines = 0; // too_many_lines: how many
+    bool operator==(Kind k) const { return kind == k; }
 };
 
 struct LoadedText {

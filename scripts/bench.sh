@@ -89,18 +89,21 @@ awk -v c="$fd_ms" -v ck="$fd_kb" -v w="$fw_ms" -v n="${#tree[@]}" -v mb="$tree_m
 
 # The window offscreen, through its real commands (median of 21 runs, each with
 # the repaint it causes): the largest text in lines beside reading it alone,
-# one line of 64 MiB, and one line of a million braces.
+# one line of 64 MiB, one line of a million braces, and one of a million {.
 [ -f "$data/longline.c" ] || { head -c 67108863 /dev/zero | tr '\0' 'x'; printf '{'; } > "$data/longline.c"
 [ -f "$data/million.c" ] || { head -c 500000 /dev/zero | tr '\0' '{'; head -c 500000 /dev/zero | tr '\0' '}'; echo; } > "$data/million.c"
 declare -A win
-while read -r name value; do win[$name]=$value; done < <("$b/window_bench" "$data/window.c" "$data/longline.c" "$data/million.c" 21 2>/dev/null)
+[ -f "$data/open.c" ] || "$b/mirutona-gen" braces 1000000 "$data/open.c"
+while read -r name value; do win[$name]=$value; done < <("$b/window_bench" "$data/window.c" "$data/longline.c" "$data/million.c" "$data/open.c" 21 2>/dev/null)
 awk -v f="${win[read+decode]}" -v fl="${win[into-lines]}" -v l="${win[load]}" -v c="${win[check]}" -v n="${win[lines]}" 'BEGIN {
   printf "| window load | %d lines | %.1f ms | | | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, l, f, fl, l / f, l / fl
   printf "| window check | %d lines | %.1f ms | | | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, c, f, fl, c / f, c / fl }'
 for row in "long-load:load:one line of 64 MiB" "long-check:check:one line of 64 MiB" "long-edit:edit (double-click):one line of 64 MiB" \
            "long-key-end:keystroke at the end:one line of 64 MiB" "long-key-start:keystroke at the start:one line of 64 MiB" \
            "long-commit:Enter (write back):one line of 64 MiB" "braces-check:check:one line of 1,000,000 braces" \
-           "braces-choices:choice list:one line of 1,000,000 braces"; do
+           "braces-choices:choice list:one line of 1,000,000 braces" \
+           "open-check:check (a million report lines):one line of 1,000,000 {" \
+           "open-tip:summary tool tip:one line of 1,000,000 {"; do
   IFS=: read -r key what input <<<"$row"
   printf '| window %s | %s | %s ms | | | | |\n' "$what" "$input" "${win[$key]}"
 done

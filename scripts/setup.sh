@@ -13,6 +13,7 @@ packages=(
   python3-jsonschema vim pre-commit
   desktop-file-utils appstream groff-base dpkg-dev qt6-translations-l10n
   xvfb xauth openbox xdotool
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,6 +1,10 @@
 #include "about_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "designed_label.h"
@@ -15,6 +19,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     setFixedSize(twips_x(this, 5730), twips_y(this, 1680));
+    setWindowIcon(QIcon(QStringLiteral(":/mirutona/icon.png")));
 
     const auto label = [this](const char* name, const QString& text, int left, int top, int width, int height) {
         return place(new DesignedLabel(text, this), name, left, top, width, height);
@@ -26,10 +31,25 @@ AboutWindow::AboutWindow(QWidget* parent)
     QLabel* description = label("lblDescription", QStringLiteral("Java,Cなどのソースの中かっこのチェックをします。"),
                                 1050, 600, 3885, 330);
     description->setWordWrap(true);
+    // The designed width holds the description only in the designed font; a
+    // wider stand-in font gets the room up to the window's margin rather
+    // than a smaller size than the other texts.
+    const int needed = description->fontMetrics().horizontalAdvance(description->text()) + 4;
+    const int room = width() - description->x() - twips_x(this, 120);
+    if (needed > description->width()) description->resize(std::min(needed, room), description->height());
     label("Label1", QStringLiteral("ミルトナの開発者 2026"), 960, 960, 4095, 255)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label("Label2", QStringLiteral("mirutona.example"), 840, 1320, 4215, 255)->setAlignment(Qt::AlignCenter);
 
     centre_on_screen(this);
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AboutWindow::closeEvent(QCloseEvent* event)

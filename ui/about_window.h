@@ -5,7 +5,7 @@
 namespace mirutona {
 
 // frmAbout: the version window. It has its own life: it stays open when the
-// main window closes, until the user closes it.
+// main window closes, until the user closes it (its close box, or Escape).
 class AboutWindow : public QWidget {
     Q_OBJECT
 
@@ -17,6 +17,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace mirutona

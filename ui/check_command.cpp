@@ -46,17 +46,21 @@ void chk_click(Form1& f)
     cells.summaries_changed();
     cells.paint_rows(problem_lines(f.results.balance()), deep_pink);
 
-    QString report;
-    for (const ReportEntry& entry : mirutona::report(f.results.balance())) report += to_qstring(entry.text) + QLatin1Char('\n');
-    if (!f.results.balance().balanced()) {
-        // Where the brace was probably lost, when the indentation tells.
-        const auto hint = find_brace_hint(ScanRules{}, [&](const HintLineVisitor& visit) {
+    // The report's lines are made as they are shown: a line of a million
+    // braces has a million of them. Last, where a brace was probably lost.
+    const Balance& balance = f.results.balance();
+    QString hint;
+    if (!balance.balanced()) {
+        const auto found = find_brace_hint(ScanRules{}, [&](const HintLineVisitor& visit) {
             for (const std::string_view line : f.table.src_line) visit(line);
             return true;
         });
-        if (hint) report += to_qstring(hint_text(*hint)) + QLatin1Char('\n');
+        if (found) hint = to_qstring(hint_text(*found));
     }
-    f.Text3->setPlainText(report);
+    const auto entries = static_cast<qsizetype>(report_size(balance));
+    f.Text3->set_lines(entries + (hint.isEmpty() ? 0 : 1), [&balance, entries, hint](qsizetype i) {
+        return i < entries ? to_qstring(report_entry(balance, static_cast<std::size_t>(i)).text) : hint;
+    });
 
     f.ProgressBar1->hide();
     f.ProgressBar1->setValue(0);

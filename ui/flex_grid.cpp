@@ -22,6 +22,7 @@ FlexGrid::FlexGrid(const LineTable& table, const CheckResults& results, QWidget*
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false); // Tab leaves the grid, as it leaves every other control
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
@@ -49,8 +50,26 @@ FlexGrid::FlexGrid(const LineTable& table, const CheckResults& results, QWidget*
 void FlexGrid::set_col_width(int c, int twips)
 {
     const int px = twips_x(this, twips);
-    if (c == 0) verticalHeader()->setFixedWidth(px);
-    else setColumnWidth(c - 1, px);
+    if (c == 0) {
+        verticalHeader()->setFixedWidth(px);
+        return;
+    }
+    if (designed_.size() < std::size_t(c)) designed_.resize(c, 0);
+    designed_[c - 1] = px;
+    setColumnWidth(c - 1, px);
+    fill_width();
+}
+
+void FlexGrid::fill_width()
+{
+    // The last column takes whatever width the others leave, never less
+    // than it was given.
+    const int last = model_.columnCount() - 1;
+    if (last < 0 || std::size_t(last) >= designed_.size()) return;
+    int others = 0;
+    for (int c = 0; c < last; ++c) others += columnWidth(c);
+    const int wanted = std::max(designed_[last], viewport()->width() - others);
+    if (columnWidth(last) != wanted) setColumnWidth(last, wanted);
 }
 
 int FlexGrid::row() const
@@ -125,6 +144,7 @@ bool FlexGrid::viewportEvent(QEvent* event)
 void FlexGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    fill_width();
     corner_->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(), horizontalHeader()->height());
 }
 

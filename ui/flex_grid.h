@@ -56,9 +56,11 @@ protected:
 
 private:
     void show_corner();
+    void fill_width();
 
     GridModel model_;
     QLabel* corner_;
+    std::vector<int> designed_; // each column's width as set, in pixels
     QPersistentModelIndex pending_; // double-clicked, waiting for the release
 };
 

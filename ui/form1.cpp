@@ -10,6 +10,7 @@
 #include <QProgressBar>
 
 #include "about_window.h"
+#include "accessibility.h"
 #include "check_command.h"
 #include "client_area.h"
 #include "designed_label.h"
@@ -60,6 +61,7 @@ Form1::Form1(Platform& platform_, QWidget* parent)
     , platform(platform_)
 {
     init_resources();
+    install_accessibility();
     setObjectName(QStringLiteral("Form1"));
     set_caption(str::app_title);
     setWindowIcon(QIcon(QStringLiteral(":/mirutona/icon.png")));
@@ -121,6 +123,8 @@ void Form1::build_controls()
     MSFlexGrid1 = new FlexGrid(table, results, client);
     place(MSFlexGrid1, "MSFlexGrid1", 120, 240, 7575, 4935);
     MSFlexGrid1->setFont(gothic_font(9));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("ソース"));
+    MSFlexGrid1->setAccessibleDescription(QStringLiteral("行番号、{}有無、ソースの表"));
     MSFlexGrid1->verticalHeader()->setDefaultSectionSize(std::max(MSFlexGrid1->fontMetrics().height() + 2, twips_y(this, 240)));
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, &Form1::grid_dbl_click);
 
@@ -131,11 +135,13 @@ void Form1::build_controls()
     Text1 = new LineBox(client);
     place(Text1, "Text1", 120, 5520, 735, 285);
     Text1->setEnabled(false);
+    Text1->setAccessibleName(QStringLiteral("修正中の行の番号"));
     Text1->setFont(p_gothic_font(11.25));
 
     Text4 = new LineBox(client);
     place(Text4, "Text4", 840, 5520, 6735, 270);
     Text4->setMaxLength(255);
+    Text4->setAccessibleName(Label3->text());
     Text4->setFont(p_gothic_font(11.25));
     Text4->setToolTip(QStringLiteral("テキストボックス内でenterを押すことで修正を確定できます。"));
     Text4->setAcceptDrops(false); // dropped files go to the window, never into the line
@@ -155,6 +161,7 @@ void Form1::build_controls()
     ProgressBar1->hide();
 
     Text3 = new ReportBox(client);
+    Text3->setAccessibleName(Label1->text());
     place(Text3, "Text3", 120, 6240, 7455, 735);
     Text3->setFont(gothic_font(11.25));
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QListView>
 #include <QProxyStyle>
@@ -30,7 +31,7 @@ public:
 } // namespace
 
 Form2::Form2(QWidget* parent, const CheckResults& results)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , choices_(new BraceChoices(results, this))
 {
     setObjectName(QStringLiteral("Form2"));
@@ -51,13 +52,36 @@ Form2::Form2(QWidget* parent, const CheckResults& results)
     list->setUniformItemSizes(true);
     Combo1->setView(list);
     Combo1->setModel(choices_);
+    Combo1->setAccessibleName(Label1->text());
 
     Label2 = place(new QLabel(QStringLiteral("Label2"), this), "Label2", 1560, 960, 495, 135);
     Label2->hide();
 
+    Combo1->view()->window()->installEventFilter(this);
     connect(Combo1, &QComboBox::activated, this, [this](int index) { emit Combo1_Click(Combo1->itemText(index)); });
 
     centre_on_screen(this);
+}
+
+void Form2::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // The window manager places a window it shows for the first time only
+    // after the list has dropped down: the list follows to stay below Combo1.
+    if (Combo1->view()->isVisible()) {
+        Combo1->hidePopup();
+        Combo1->showPopup();
+    }
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window asked to be active when it was shown, while the list held
+    // the keyboard; a window manager may not have granted it. Once the list
+    // closes the window asks again, so that keys (Escape) come to it.
+    if (event->type() == QEvent::Hide && watched == Combo1->view()->window() && isVisible() && !isActiveWindow())
+        activateWindow();
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace mirutona

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QComboBox;
 class QLabel;
@@ -11,8 +11,8 @@ class BraceChoices;
 class CheckResults;
 
 // The brace choice window: lists the braces of one line; picking one
-// highlights its span. Hidden, not destroyed, between uses.
-class Form2 : public QWidget {
+// highlights its span. Hidden, not destroyed, between uses; Escape hides it.
+class Form2 : public QDialog {
     Q_OBJECT
 
 public:
@@ -26,6 +26,10 @@ public:
 
 signals:
     void Combo1_Click(const QString& entry);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     BraceChoices* choices_;

@@ -17,6 +17,8 @@ constexpr int source_col = 2;
 // A cell shows no more of a line (or of a summary) than fits on any screen; a
 // line of a megabyte would otherwise be laid out whole at every repaint.
 constexpr std::size_t shown_chars = 4096;
+// A tool tip shows a few lines of a summary, never a screenful.
+constexpr std::size_t tip_chars = 480;
 
 } // namespace
 
@@ -84,7 +86,7 @@ QString GridModel::text(int r, int c) const
 QString GridModel::summary_for_tip(int r, bool* cut) const
 {
     if (!table_.chk_done || r < 1 || r > table_.line_cnt()) return {};
-    return to_qstring(results_.brace_info(r, shown_chars, cut));
+    return to_qstring(results_.brace_info(r, tip_chars, cut));
 }
 
 void GridModel::set_header(int c, const QString& text)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -72,6 +73,10 @@ void LineBox::set_utf8(std::string text)
     undo_.clear();
     redo_.clear();
     preedit_.clear();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, LineBox::text());
+        QAccessible::updateAccessibility(&changed);
+    }
     move_to(text_.size(), false); // as a line edit leaves it: at the end
 }
 
@@ -299,11 +304,26 @@ void LineBox::move_to(std::size_t at, bool select)
     if (!select) anchor_ = cursor_;
     keep_cursor_shown();
     restart_blink();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(from_utf8(std::string_view(text_).substr(0, cursor_)).size()));
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, bool undoable)
 {
     const std::string removed = text_.substr(from, to - from);
+    if (QAccessible::isActive()) {
+        const int at = static_cast<int>(from_utf8(std::string_view(text_).substr(0, from)).size());
+        if (!removed.empty()) {
+            QAccessibleTextRemoveEvent gone(this, at, from_utf8(removed));
+            QAccessible::updateAccessibility(&gone);
+        }
+        if (!with.empty()) {
+            QAccessibleTextInsertEvent came(this, at, from_utf8(with));
+            QAccessible::updateAccessibility(&came);
+        }
+    }
     chars_ = chars_ - count_chars(removed) + count_chars(with);
     changed_ = true;
     if (from < column_cache_byte_) {

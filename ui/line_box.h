@@ -46,6 +46,7 @@ public:
     QRect rect_of(std::size_t byte) const; // of the character that starts there
     std::size_t byte_at_point(QPoint p) const;
     void select(std::size_t anchor, std::size_t cursor); // at character starts
+    void type(const QString& text) { insert_typed(text); } // as if typed at the cursor
 
     // The font the text is shown in: the box's own, or smaller when its glyphs
     // would not fit the box's height.

@@ -2,7 +2,13 @@
 
 #include "report_box.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <QLocale>
+
 #include "core/left_copies.h"
+#include "core/limits.h"
 #include "core/line_split.h"
 #include "core/source_load.h"
 #include "flex_grid.h"
@@ -53,12 +59,46 @@ void offer_left_copies(Form1& f, const std::string& path)
     }
 }
 
+// Why a file could not be loaded, and which file it was.
+QString load_failure(const LoadError& e, const std::string& path)
+{
+    QString why;
+    switch (e.kind) {
+    case LoadError::Kind::empty:
+        why = str::load_empty;
+        break;
+    case LoadError::Kind::too_many_lines:
+        why = str::load_too_many_lines.arg(QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(e.lines)),
+                                          QLocale(QLocale::Japanese).toString(max_lines));
+        break;
+    case LoadError::Kind::unreadable:
+        switch (e.read.code) {
+        case ReadError::Code::cannot_open:
+            why = e.read.sys_errno == ENOENT || e.read.sys_errno == ENOTDIR ? str::load_missing
+                  : e.read.sys_errno == EACCES || e.read.sys_errno == EPERM ? str::load_no_permission
+                                                                           : str::load_cannot_open + QString::fromLocal8Bit(std::strerror(e.read.sys_errno));
+            break;
+        case ReadError::Code::not_regular:
+            why = e.read.sys_errno == EISDIR ? str::load_folder : str::load_not_regular;
+            break;
+        case ReadError::Code::cannot_read:
+            why = str::load_cannot_read + QString::fromLocal8Bit(std::strerror(e.read.sys_errno));
+            break;
+        case ReadError::Code::too_large:
+            why = str::load_too_large.arg(max_file_bytes >> 20);
+            break;
+        }
+        break;
+    }
+    return str::load_file + display_path(path) + QLatin1Char('\n') + why;
+}
+
 void load_file(Form1& f, const std::string& path, const QString& caption_prefix)
 {
     offer_left_copies(f, path);
     auto loaded = load_source_file(path);
     if (!loaded) {
-        f.platform.message_box(&f, str::load_aborted);
+        f.platform.message_box(&f, str::load_aborted, load_failure(loaded.error(), path));
         return;
     }
     show_text(f, std::move(loaded).value(), path, caption_prefix + display_path(path));

@@ -16,8 +16,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // A message box titled "ミルトナ" with an OK button only and no icon.
-    virtual void message_box(QWidget* parent, const QString& text) = 0;
+    // A message box titled "ミルトナ" with an OK button only and no icon;
+    // `details`, if any, below the text (why, and which file).
+    virtual void message_box(QWidget* parent, const QString& text, const QString& details = {}) = 0;
 
     // A question box titled "ミルトナ" offering `buttons` in order; `default_answer`
     // is the one Enter picks. Closing the box answers cancel, or no when cancel is not offered.

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTreeView>
 
+#include "file_columns.h"
 #include "ui_texts.h"
 
 namespace mirutona {
@@ -57,6 +60,15 @@ std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, QFileDialog::Acce
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setNameFilters(dialog_filters(filter));
+    dialog->setProxyModel(new FileColumns(dialog.get()));
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(720, 440)));
+    // Columns as wide as what they show; the name takes what is left.
+    if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     return dialog;
 }
 
@@ -71,9 +83,10 @@ QString run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode, const QSt
 
 } // namespace
 
-void QtPlatform::message_box(QWidget* parent, const QString& text)
+void QtPlatform::message_box(QWidget* parent, const QString& text, const QString& details)
 {
     QMessageBox box(QMessageBox::NoIcon, str::app_title, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty()) box.setInformativeText(details);
     box.exec();
 }
 

@@ -11,7 +11,7 @@ namespace mirutona {
 
 class QtPlatform : public Platform {
 public:
-    void message_box(QWidget* parent, const QString& text) override;
+    void message_box(QWidget* parent, const QString& text, const QString& details = {}) override;
     Answer question(QWidget* parent, const QString& text, const QList<Answer>& buttons, Answer default_answer) override;
     QString open_file_name(QWidget* parent, const QString& filter) override;
     QString save_file_name(QWidget* parent, const QString& filter) override;

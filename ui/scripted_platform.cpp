@@ -2,7 +2,11 @@
 
 namespace mirutona {
 
-void ScriptedPlatform::message_box(QWidget*, const QString& text) { messages << text; }
+void ScriptedPlatform::message_box(QWidget*, const QString& text, const QString& details)
+{
+    messages << text;
+    message_details << details;
+}
 
 Answer ScriptedPlatform::question(QWidget*, const QString& text, const QList<Answer>& buttons, Answer default_answer)
 {

@@ -13,7 +13,7 @@ namespace mirutona {
 // clipboard of its own: for running the windows with no person present.
 class ScriptedPlatform : public Platform {
 public:
-    void message_box(QWidget* parent, const QString& text) override;
+    void message_box(QWidget* parent, const QString& text, const QString& details = {}) override;
     Answer question(QWidget* parent, const QString& text, const QList<Answer>& buttons, Answer default_answer) override;
     QString open_file_name(QWidget* parent, const QString& filter) override;
     QString save_file_name(QWidget* parent, const QString& filter) override;
@@ -22,6 +22,7 @@ public:
     void set_clipboard_text(const QString& text) override;
 
     QStringList messages;              // every message box shown, in order
+    QStringList message_details;       // and what each said below its text
     QStringList questions;             // every question box shown, in order
     std::deque<Answer> answers;        // next answers of question boxes; none left means the default
     std::function<void(const QString&)> while_asking; // what happens elsewhere while a question is open

@@ -20,6 +20,17 @@ inline const QString line_count_prefix = QStringLiteral("読込行数: ");
 
 // Messages.
 inline const QString load_aborted = QStringLiteral("ソースファイル読み込みを中断しました。");
+// Why a load failed, below the message, after the file's name.
+inline const QString load_file = QStringLiteral("ファイル: ");
+inline const QString load_missing = QStringLiteral("ファイルが見つかりません。");
+inline const QString load_folder = QStringLiteral("フォルダーです。ファイルを選んでください。");
+inline const QString load_not_regular = QStringLiteral("通常のファイルではありません（FIFO、デバイス、ソケットなど）。");
+inline const QString load_no_permission = QStringLiteral("このファイルを読む権限がありません。");
+inline const QString load_cannot_open = QStringLiteral("ファイルを開けません: "); // + the system's reason
+inline const QString load_cannot_read = QStringLiteral("ファイルを読めません: "); // + the system's reason
+inline const QString load_too_large = QStringLiteral("ファイルが大きすぎます。読み込めるのは%1 MiBまでです。");
+inline const QString load_empty = QStringLiteral("ファイルが空です。");
+inline const QString load_too_many_lines = QStringLiteral("行が多すぎます（%1行）。読み込めるのは%2行までです。");
 inline const QString no_clip_text = QStringLiteral("クリップボードにテキストがありません");
 inline const QString clip_too_long = QStringLiteral("クリップボードのテキストが長すぎます。読み込めるのは32767文字までです。");
 inline const QString not_checked = QStringLiteral("まだ{}のチェックを行っていません");

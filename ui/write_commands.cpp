@@ -121,8 +121,10 @@ void csv_out_click(Form1& f)
     if (f.table.line_cnt() == 0) return;
     const auto aborted = [&f](const QString& text = str::csv_aborted) { f.platform.message_box(&f, text); };
     const QString chosen = f.platform.save_file_name(&f, str::csv_filter);
-    const auto path = chosen.isEmpty() ? std::nullopt : native_path(chosen);
+    auto path = chosen.isEmpty() ? std::nullopt : native_path(chosen);
     if (!path) return aborted();
+    // A name without an extension gets the one the dialog offered.
+    if (path->find('.', path->rfind('/') + 1) == std::string::npos) *path += ".csv";
     // Summaries only from a check of this very text; before one, every field is empty.
     const std::string bytes = csv_file_bytes(f.table.src_line, f.table.chk_done ? &f.results : nullptr);
     for (int attempt = 0; attempt < max_attempts; ++attempt) {

@@ -65,11 +65,11 @@ TEST(LoadSourceFile, LimitsAndErrors)
     test::write_file(dir.file("over.c"), std::string(max_lines, '\n') + "x");
     test::write_file(dir.file("sjis.c"), "\x83\x7B{\r\n}");
 
-    EXPECT_EQ(load_source_file(dir.file("empty.c")).error(), LoadError::empty);
-    EXPECT_EQ(load_source_file(dir.file("bom.c")).error(), LoadError::empty); // regression: found by fuzzing
-    EXPECT_EQ(load_source_file(dir.file("over.c")).error(), LoadError::too_many_lines);
-    EXPECT_EQ(load_source_file(dir.file("nope.c")).error(), LoadError::unreadable);
-    EXPECT_EQ(load_source_file(dir.path()).error(), LoadError::unreadable);
+    EXPECT_EQ(load_source_file(dir.file("empty.c")).error(), LoadError::Kind::empty);
+    EXPECT_EQ(load_source_file(dir.file("bom.c")).error(), LoadError::Kind::empty); // regression: found by fuzzing
+    EXPECT_EQ(load_source_file(dir.file("over.c")).error(), LoadError::Kind::too_many_lines);
+    EXPECT_EQ(load_source_file(dir.file("nope.c")).error(), LoadError::Kind::unreadable);
+    EXPECT_EQ(load_source_file(dir.path()).error(), LoadError::Kind::unreadable);
 
     const auto max = load_source_file(dir.file("max.c"));
     ASSERT_TRUE(max.ok());

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,29 @@ TEST(FileDialog, JapaneseAndEveryFileUnderAllFiles)
     QTRY_COMPARE(names_listed(), (QStringList{QStringLiteral("Makefile"), QStringLiteral("a.c")}));
     dialog->selectNameFilter(dialog->nameFilters().at(0));
     QTRY_COMPARE(names_listed(), QStringList{QStringLiteral("a.c")});
+
+    // The detail view's size, type and date speak Japanese too, in any locale.
+    test::write_file(dir.file("b.c"), std::string(306, ' '));
+    QDir(QString::fromStdString(dir.path())).mkdir(QStringLiteral("sub"));
+    dialog->selectNameFilter(dialog->nameFilters().at(2));
+    const auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    const auto row_of = [&](const QString& name) {
+        const QAbstractItemModel* m = tree->model();
+        for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r)
+            if (m->index(r, 0, tree->rootIndex()).data().toString() == name) return r;
+        return -1;
+    };
+    QTRY_VERIFY(row_of(QStringLiteral("b.c")) >= 0 && row_of(QStringLiteral("sub")) >= 0);
+    const auto cell = [&](const QString& name, int column) {
+        return tree->model()->index(row_of(name), column, tree->rootIndex()).data().toString();
+    };
+    EXPECT_EQ(cell(QStringLiteral("b.c"), 1), QStringLiteral("306 バイト"));
+    EXPECT_EQ(cell(QStringLiteral("b.c"), 2), QStringLiteral("C ソースコード"));
+    EXPECT_EQ(cell(QStringLiteral("sub"), 2), QStringLiteral("フォルダー"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d$"))
+                    .match(cell(QStringLiteral("b.c"), 3))
+                    .hasMatch());
 }
 
 } // namespace

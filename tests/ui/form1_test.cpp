@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "about_window.h"
+#include "designed_label.h"
 #include "line_box.h"
 #include "report_box.h"
 #include "twips.h"
@@ -70,6 +71,18 @@ TEST(Form1, ResizeRuleKeepsHeightAndMinimumWidth)
     EXPECT_EQ(f.Label5->geometry().right() + 1, f.width());
     EXPECT_EQ(f.ProgressBar1->width(), f.width() - f.Label1->width());
 
+    // The source column takes the spare width and gives it back, never
+    // going below its own.
+    w.load_clipboard(QStringLiteral("int a;"));
+    FlexGrid& g = *f.MSFlexGrid1;
+    const int source = twips_x(&g, 5500);
+    f.resize(inner + 600, height);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.columnWidth(0) + g.columnWidth(1), g.viewport()->width());
+    f.resize(10, 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.columnWidth(1), std::max(source, g.viewport()->width() - g.columnWidth(0)));
+
     f.resize(10, 10);
     EXPECT_EQ(f.frameGeometry().width(), f.tw(4050)); // the outer width, frame included
     EXPECT_EQ(f.height(), height);
@@ -92,6 +105,12 @@ TEST(Form1, AboutWindowIsOneAndOutlivesTheMainWindow)
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("ミルトナv1.05"));
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("lblDescription"))->text(),
               QStringLiteral("Java,Cなどのソースの中かっこのチェックをします。"));
+    // Its icon, 32 × 32, and every text in the same size.
+    const QLabel* icon = about->findChild<QLabel*>(QStringLiteral("picIcon"));
+    EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+    EXPECT_FALSE(about->windowIcon().isNull());
+    for (const auto* label : about->findChildren<DesignedLabel*>())
+        EXPECT_EQ(label->fitted_font().pointSizeF(), label->font().pointSizeF()) << label->objectName().toStdString();
 
     about->close();
     w.trigger("see_ver");

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QLabel>
 #include <QUrl>
 
@@ -82,6 +85,34 @@ TEST(Load, LimitsAreInclusive)
     w.load_clipboard(QString(max_clip_chars, QLatin1Char('\n')));
     EXPECT_TRUE(w.platform.messages.isEmpty());
     EXPECT_EQ(w.form().table.line_cnt(), max_lines);
+}
+
+// A load that fails keeps its message and says below it which file and why.
+TEST(Load, FailuresSayWhy)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("empty.c"), "");
+    test::write_file(dir.file("many.c"), std::string(100000, '\n'));
+    test::write_file(dir.file("big.c"), "");
+    ASSERT_EQ(::truncate(dir.file("big.c").c_str(), static_cast<off_t>(max_file_bytes) + 1), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        QString why;
+    } rows[] = {
+        {dir.file("missing.c"), QStringLiteral("ファイルが見つかりません。")},
+        {dir.path(), QStringLiteral("フォルダーです。ファイルを選んでください。")},
+        {dir.file("empty.c"), QStringLiteral("ファイルが空です。")},
+        {dir.file("many.c"), QStringLiteral("行が多すぎます（100,000行）。読み込めるのは32,767行までです。")},
+        {dir.file("big.c"), QStringLiteral("ファイルが大きすぎます。読み込めるのは64 MiBまでです。")},
+        {dir.file("fifo"), QStringLiteral("通常のファイルではありません（FIFO、デバイス、ソケットなど）。")},
+    };
+    for (const auto& r : rows) {
+        test::WindowDriver w;
+        w.load_file(q(r.path));
+        ASSERT_EQ(w.platform.messages, QStringList{QStringLiteral("ソースファイル読み込みを中断しました。")}) << r.path;
+        EXPECT_EQ(w.platform.message_details.value(0), QStringLiteral("ファイル: ") + q(r.path) + QLatin1Char('\n') + r.why);
+    }
 }
 
 } // namespace

@@ -98,13 +98,12 @@ TEST(Navigation, ReportLineGoesToItsRow)
     w.trigger("chk");
     ASSERT_FALSE(row_shown(w, 29990));
     ReportBox& report = *w.form().Text3;
-    const QPoint first_line = report.cursorRect(QTextCursor(report.document()->firstBlock())).center() + QPoint(8, 0);
-    QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, first_line);
+    QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, report.line_rect(0).center());
     EXPECT_EQ(w.grid().row(), 29990);
     EXPECT_TRUE(row_shown(w, 29990));
 
     w.grid().scrollToTop();
-    report.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&report, Qt::Key_Home);
     QTest::keyClick(&report, Qt::Key_Return);
     EXPECT_TRUE(row_shown(w, 29990));
     EXPECT_EQ(w.text3(), QStringLiteral("29990行目の{が閉じられていません\n")); // Enter changes no text
@@ -123,15 +122,13 @@ TEST(Navigation, HintLineGoesToItsRow)
     w.trigger("chk");
     EXPECT_EQ(w.text3(), QStringLiteral("1行目の{が閉じられていません\n6行目の前に}が抜けているようです（インデントから見た推測）\n"));
     ReportBox& report = *w.form().Text3;
-    const QTextBlock hint = report.document()->findBlockByNumber(1);
     w.grid().scrollToBottom();
-    QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, report.cursorRect(QTextCursor(hint)).center() + QPoint(8, 0));
+    QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, report.line_rect(1).center());
     EXPECT_EQ(w.grid().row(), 6);
     EXPECT_TRUE(row_shown(w, 6));
 
     w.grid().scrollToBottom();
-    QTextCursor at(hint);
-    report.setTextCursor(at);
+    report.set_current(1);
     QTest::keyClick(&report, Qt::Key_Return);
     EXPECT_TRUE(row_shown(w, 6));
 }
@@ -156,6 +153,29 @@ TEST(Navigation, LongSummaryShowsWholeInAToolTip)
     QApplication::sendEvent(w.grid().viewport(), &help);
     EXPECT_EQ(QToolTip::text(), w.cell(1, 1));
     EXPECT_EQ(QToolTip::text().count(QLatin1Char('{')), 40);
+}
+
+// A line of a million '{': the report holds a million lines, shown as they
+// are needed, and the summary's tool tip stays a few lines long.
+TEST(Navigation, AMillionBracesOnOneLine)
+{
+    test::TempDir dir;
+    test::write_file(dir.file("braces.c"), std::string(1000000, '{') + "\n");
+    test::WindowDriver w;
+    w.load_file(QString::fromStdString(dir.file("braces.c")));
+    w.trigger("chk");
+    ReportBox& report = *w.form().Text3;
+    EXPECT_EQ(report.line_count(), 1000000);
+    EXPECT_EQ(report.line(999999), QStringLiteral("1行目の{が閉じられていません"));
+    report.set_current(999999);
+    QTest::keyClick(&report, Qt::Key_Return);
+    EXPECT_EQ(w.grid().row(), 1);
+
+    const QPoint at = w.grid().visualRect(w.grid().cell_index(1, 1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, w.grid().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.grid().viewport(), &help);
+    EXPECT_LE(QToolTip::text().size(), 500);
+    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral("…")));
 }
 
 } // namespace

@@ -111,9 +111,17 @@ TEST(CsvExport, BeforeAndAfterACheck)
     w.trigger("csv_out");
     EXPECT_EQ(test::read_file(csv), "\xEF\xBB\xBF" "1,\"{0 \",\"int main() {\"\r\n2,\"\",\"😀\"\r\n");
 
-    w.platform.dialog_answers.push_back(q(dir.path())); // a folder cannot be written
+    std::filesystem::create_directory(dir.file("folder.csv"));
+    w.platform.dialog_answers.push_back(q(dir.file("folder.csv"))); // a folder cannot be written
     w.trigger("csv_out");
     EXPECT_EQ(w.platform.messages.last(), QStringLiteral("CSV出力を中断しました。"));
+
+    // A name without an extension gets ".csv".
+    w.platform.dialog_answers.push_back(q(dir.file("report")));
+    w.trigger("csv_out");
+    EXPECT_EQ(w.platform.messages.last(), QStringLiteral("CSV出力できました。"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("report.csv")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("report")));
 }
 
 TEST(CsvExport, NothingWithoutText)

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the window on a virtual X server with a window manager and its own
+# session bus (where the accessibility bus starts on demand), and reads it
+# over AT-SPI. Usage: run.sh MIRUTONA
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'class A { void f() {\n        int x;\n}\n' > "$work/a.java"
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR="$work"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
+  openbox >/dev/null 2>&1 &
+  sleep 0.5
+  "$1" "$2" >"$4" 2>&1 &
+  app=$!
+  status=0
+  /usr/bin/python3 "$3" mirutona || status=$?
+  kill $app 2>/dev/null || { echo "the window had ended:"; cat "$4"; status=1; }
+  exit $status' run "$1" "$work/a.java" "$here/atspi_tree.py" "$work/window.log"
