@@ -213,7 +213,8 @@ int main(int argc, char** argv)
         if (intact) {
             // The hint for the file as it is.
             const auto h = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
-                for (const std::string& line : lines) visit(line);
+                for (const std::string& line : lines)
+                    if (!visit(line)) break;
                 return true;
             });
             if (h) std::printf("%s: %c %lld:%lld\n", path.c_str(), h->brace, static_cast<long long>(h->line), static_cast<long long>(h->at.column));
@@ -235,7 +236,8 @@ int main(int argc, char** argv)
         Said said;
         if (checker.empty()) {
             said.hint = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
-                for (const std::string& line : lines) visit(line);
+                for (const std::string& line : lines)
+                    if (!visit(line)) break;
                 return true;
             });
             if (const auto first = first_error(left)) said.first_error = first->line + 1;

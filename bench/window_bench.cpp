@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window offscreen, driven through its real commands. Prints one line per
 // measure, "NAME MILLISECONDS" (the median of RUNS runs), then "peak KIB":
 //   window_bench LINES_FILE LONG_LINE_FILE BRACES_FILE OPEN_FILE [RUNS]

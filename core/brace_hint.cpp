@@ -645,10 +645,9 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
         }
     };
     const bool ok = read([&](std::string_view text) {
-        if (!r.readable) return;
-        if (!reader.read(text, f)) {
+        if (!reader.read(text, f) || f.number > most_hint_lines) {
             r.readable = false;
-            return;
+            return false;
         }
         const bool none_unpaired = blocks.unpaired() == 0;
         blocks.line(f, note);
@@ -674,11 +673,11 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
         }
         r.lines = f.number;
         if (blocks.depth() == 0) r.closes.clear();
-        if (!f.code) return;
+        if (!f.code) return true;
         ++r.judged;
         r.last_code_line = f.number;
         r.last_code_end = f.end;
-        if (f.macro || (f.label && !f.flat_head)) return;
+        if (f.macro || (f.label && !f.flat_head)) return true;
         if (f.flat_head && text[f.end - 1] != ';') {
             // The last that has not had its '{' yet.
             if (f.ends_open || !last_flat || !last_flat->open) last_flat = Statement{f.indent, f.number, f.end, f.ends_open, true, f.braces_after};
@@ -700,6 +699,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
             while (!statements.empty() && statements.back().indent >= f.indent) statements.pop_back();
             statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after});
         }
+        // A second '}' without partner: more than one brace is missing.
+        return blocks.unpaired() < 2;
     });
     r.readable = r.readable && ok && !blocks.too_deep();
     r.braces = f.braces_after;
@@ -750,10 +751,9 @@ std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintL
         else tried.back().blocks.put_close();
     };
     const bool ok = read([&](std::string_view text) {
-        if (!readable) return;
         if (!reader.read(text, f)) {
             readable = false;
-            return;
+            return false;
         }
         std::size_t here = next;
         while (here < places.size() && places[here].line == f.number) ++here;
@@ -781,6 +781,7 @@ std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintL
             if (!on_line(places[i])) start(places[i], position(places[i]));
         }
         next = here;
+        return true;
     });
     if (!ok || !readable) return std::nullopt;
 

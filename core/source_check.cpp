@@ -740,14 +740,14 @@ namespace {
 // twice more one line at a time; none when it cannot be read again.
 std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
 {
+    if (summary.lines > most_hint_lines) return std::nullopt;
     return find_brace_hint(summary.rules, [&](const HintLineVisitor& visit) {
         TextLines lines(fd, summary.encoding, piece_size);
         std::string line;
         while (true) {
             const auto got = lines.next_line(line, most_hint_line);
             if (!got) return false;
-            if (!got.value()) return true;
-            visit(line);
+            if (!got.value() || !visit(line)) return true;
         }
     });
 }

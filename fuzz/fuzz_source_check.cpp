@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (balance.stop_line != 0) open.pop_back();
     check(stop == balance.stop_line && reported == open);
     const auto hint = balance.balanced() ? std::nullopt : find_brace_hint({}, [&](const HintLineVisitor& visit) {
-        for (const std::string_view line : lines) visit(line);
+        for (const std::string_view line : lines)
+            if (!visit(line)) break;
         return true;
     });
     check(hint.has_value() == hinted.has_value());

@@ -93,8 +93,8 @@ awk -v c="$fd_ms" -v ck="$fd_kb" -v w="$fw_ms" -v n="${#tree[@]}" -v mb="$tree_m
 [ -f "$data/longline.c" ] || { head -c 67108863 /dev/zero | tr '\0' 'x'; printf '{'; } > "$data/longline.c"
 [ -f "$data/million.c" ] || { head -c 500000 /dev/zero | tr '\0' '{'; head -c 500000 /dev/zero | tr '\0' '}'; echo; } > "$data/million.c"
 declare -A win
-[ -f "$data/open.c" ] || "$b/mirutona-gen" braces 1000000 "$data/open.c"
-while read -r name value; do win[$name]=$value; done < <("$b/window_bench" "$data/window.c" "$data/longline.c" "$data/million.c" "$data/open.c" 21 2>/dev/null)
+[ -f "$data/open-line.c" ] || "$b/mirutona-gen" braces 1000000 "$data/open-line.c"
+while read -r name value; do win[$name]=$value; done < <("$b/window_bench" "$data/window.c" "$data/longline.c" "$data/million.c" "$data/open-line.c" 21 2>/dev/null)
 awk -v f="${win[read+decode]}" -v fl="${win[into-lines]}" -v l="${win[load]}" -v c="${win[check]}" -v n="${win[lines]}" 'BEGIN {
   printf "| window load | %d lines | %.1f ms | | | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, l, f, fl, l / f, l / fl
   printf "| window check | %d lines | %.1f ms | | | read+decode %.2f ms (into lines %.2f ms) | %.0f× (%.1f×) |\n", n, c, f, fl, c / f, c / fl }'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "check_command.h"
 
 #include <QElapsedTimer>
@@ -52,7 +53,8 @@ void chk_click(Form1& f)
     QString hint;
     if (!balance.balanced()) {
         const auto found = find_brace_hint(ScanRules{}, [&](const HintLineVisitor& visit) {
-            for (const std::string_view line : f.table.src_line) visit(line);
+            for (const std::string_view line : f.table.src_line)
+                if (!visit(line)) break;
             return true;
         });
         if (found) hint = to_qstring(hint_text(*found));

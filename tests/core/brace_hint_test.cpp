@@ -38,7 +38,8 @@ std::vector<std::string> lines_of(std::string_view text)
 std::optional<BraceHint> hint_for(const std::vector<std::string>& lines, const ScanRules& rules)
 {
     return find_brace_hint(rules, [&](const HintLineVisitor& visit) {
-        for (const std::string& line : lines) visit(line);
+        for (const std::string& line : lines)
+            if (!visit(line)) break;
         return true;
     });
 }
@@ -283,6 +284,25 @@ TEST(Hint, BeyondItsBoundsSaysNothing)
     for (std::size_t i = 0; i <= most_hint_depth; ++i) deep.push_back(std::string(4 * (i + 1), ' ') + "if (x) {");
     deep.push_back("x;");
     EXPECT_FALSE(hint_for(deep, ScanRules{}));
+
+    // More lines than a hand-written source has: the same text with blank
+    // lines before it gets none.
+    ASSERT_TRUE(hint_for(lines_of(shapes[0].text), ScanRules{}));
+    std::vector<std::string> longer(most_hint_lines, std::string());
+    for (const std::string& line : lines_of(shapes[0].text)) longer.push_back(line);
+    EXPECT_FALSE(hint_for(longer, ScanRules{}));
+
+    // Reading stops at the second '}' without partner.
+    std::vector<std::string> two{"void f() {", "}", "}", "}"};
+    std::int64_t read = 0;
+    EXPECT_FALSE(find_brace_hint(ScanRules{}, [&](const HintLineVisitor& visit) {
+        for (std::size_t i = 0; i < 1000; ++i) {
+            ++read;
+            if (!visit(i < two.size() ? two[i] : "x;")) break;
+        }
+        return true;
+    }));
+    EXPECT_EQ(read, 4);
 
     // And a text that cannot be read again gives none.
     EXPECT_FALSE(find_brace_hint(ScanRules{}, [](const HintLineVisitor&) { return false; }));

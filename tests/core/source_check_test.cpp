@@ -88,7 +88,8 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
     // Last, where a brace was probably lost, from the decoded lines.
     if (scan.stop_line != 0 || !errors.empty()) {
         const auto hint = find_brace_hint({}, [&](const HintLineVisitor& visit) {
-            for (const std::string_view line : lines) visit(line);
+            for (const std::string_view line : lines)
+                if (!visit(line)) break;
             return true;
         });
         if (hint) out.push_back({Kind::lost_brace, hint->line, hint->at.column, hint->at.character, hint->brace, {}});
