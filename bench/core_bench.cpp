@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Core throughput on generated C text: the window's largest text (32767
 // lines, about 1 MB) and a 100 MB text.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "big_buffer.h"
 
 #include <cstdint>

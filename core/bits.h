@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Bit counting on the masks of SSE2 (16 bits) and AVX2 (32 bits) byte

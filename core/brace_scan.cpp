@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "brace_scan.h"
 
 #include <cstddef>

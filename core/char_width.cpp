@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "char_width.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "check_results.h"
 
 namespace mirutona {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "csv.h"
 
 #include "check_results.h"

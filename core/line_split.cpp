@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "line_split.h"
 
 #ifdef __SSE2__

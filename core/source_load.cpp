@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source_load.h"
 
 #include "decode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text_write.h"
 
 #include "cp932.h"

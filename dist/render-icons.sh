@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders dist/icons/mirutona.svg into the PNG sizes of the hicolor theme and
 # into the window's own icon (resources/icon.png). Run by hand after changing
 # the drawing; the PNGs are kept in the repository.

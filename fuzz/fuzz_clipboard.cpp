@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clipboard text of any content splits into lines that come back unchanged
 // through the clipboard text the window writes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes decode into lines without a crash; a cleanly decoded text writes
 // back to exactly its bytes, apart from line breaks (every line then ends in CR LF).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan, its results, report and CSV on any text, with the invariants that
 // tie them together.
 #include <cstdint>

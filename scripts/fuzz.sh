@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (clang 14, libFuzzer, ASan + UBSan) and runs each
 # for SECONDS (default 20), starting from the test fixtures and samples.
 # Longer runs by hand: bash scripts/fuzz.sh 3600

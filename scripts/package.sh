@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/mirutona_VERSION_amd64.deb (Debian 12, as
-# root, no prompts; safe to run again). Its dependencies are found by
-# dpkg-shlibdeps, beside the Japanese fonts and Qt translations the window needs.
+# SPDX-License-Identifier: MIT
+# Builds the Debian source package and both binary packages (mirutona-check,
+# mirutona) as dpkg-buildpackage does from a clean clone: from a copy of the
+# files git knows (changes not yet committed included) in OUT (build/package
+# unless given). Debian 12, as root, no prompts; safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh >/dev/null
-(cd build && cpack -G DEB >/dev/null)
-deb=$(ls build/mirutona_*_amd64.deb)
-dpkg-deb --field "$deb" Package Version Architecture Depends
-echo "package: $deb"
+out=$(realpath -m "${1:-build/package}")
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+tree="$out/mirutona-$version"
+rm -rf "$out"
+mkdir -p "$tree"
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' f; do [ -e "$f" ] || [ -L "$f" ] && printf '%s\0' "$f"; done |
+  tar --null -T - -cf - | tar -xf - -C "$tree"
+(cd "$tree" && dpkg-buildpackage -us -uc >"$out/build.log" 2>&1) || { tail -n 40 "$out/build.log" >&2; exit 1; }
+for deb in "$out"/*.deb; do dpkg-deb --field "$deb" Package Version Architecture Depends; echo; done
+echo "package: $(cd "$out" && ls ./*.dsc ./*.deb | tr '\n' ' ')"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders docs/screenshot.png: the window after loading samples/unbalanced.c and checking it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -12,6 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   python3-jsonschema vim pre-commit
   desktop-file-utils appstream groff-base dpkg-dev qt6-translations-l10n
+  debhelper lintian devscripts
   xvfb xauth openbox xdotool
   dbus-daemon at-spi2-core python3-pyatspi
 )

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the whole test suite: the unit,
 # checker and window tests, the install and the Debian package, the same tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run

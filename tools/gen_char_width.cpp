@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes core/char_width_table.inc: the characters that take no column or two
 // columns on a terminal, as the C library's wcwidth says in the C.UTF-8 locale.
 // Every other character takes one (a control character too, as gcc counts it).
@@ -12,6 +13,7 @@ int main()
         std::fputs("mirutona-gen-width: the C.UTF-8 locale is missing\n", stderr);
         return 1;
     }
+    std::puts("// SPDX-License-Identifier: MIT");
     std::puts("// Made by tools/gen_char_width.cpp from the C library's wcwidth; do not edit.");
     std::puts("// {first, last, columns} for every run of characters that does not take one column.");
     int run_width = 1;

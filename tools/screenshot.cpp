@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the main window offscreen after loading a sample and checking it,
 // for the README. Usage: mirutona-screenshot SOURCE PNG
 #include <cstdio>

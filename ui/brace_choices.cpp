@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "brace_choices.h"
 
 #include "core/check_results.h"

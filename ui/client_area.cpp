@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "client_area.h"
 
 #include <QMouseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "designed_label.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "load_commands.h"
 
 #include "report_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "native_path.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "unsaved_corrections.h"
 
 #include "form1.h"

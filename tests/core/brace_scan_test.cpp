@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/brace_scan.h"
 
 #include <random>

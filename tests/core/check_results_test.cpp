@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/check_results.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/cp932_table.h"
 
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/line_split.h"
 
 #include <gtest/gtest.h>

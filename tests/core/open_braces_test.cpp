@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/open_braces.h"
 
 #include <random>

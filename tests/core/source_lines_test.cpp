@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/source_lines.h"
 
 #include <gtest/gtest.h>

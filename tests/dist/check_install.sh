@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary DESTDIR under a prefix of its own and
 # checks what a desktop needs: both programs, the desktop entry, the icons,
 # the AppStream metainfo and the manual pages, each validated by its own tool.

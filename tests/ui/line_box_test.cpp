@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "line_box.h"
 
 #include <QApplication>

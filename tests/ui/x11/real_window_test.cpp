@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on a real X server with a window manager, driven by real input
 // events (xdotool): what the offscreen platform cannot show.
 #include <QAbstractItemView>

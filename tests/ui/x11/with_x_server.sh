@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on a fresh virtual X server with a window manager (openbox),
 # as a user's desktop would: for what the offscreen platform cannot show
 # (popups, focus, window frames, real mouse events).
