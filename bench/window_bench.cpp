@@ -26,6 +26,7 @@
 #include "highlight.h"
 #include "line_box.h"
 #include "line_edit.h"
+#include "report_box.h"
 #include "scripted_platform.h"
 
 namespace {
@@ -114,8 +115,10 @@ int main(int argc, char** argv)
     // A line of a million {: a million report lines, and the summary's tool tip.
     load(argv[4]);
     std::printf("open-check %.2f\n", median_ms(runs, [&] { chk->trigger(); }));
+    std::printf("open-lines %d\n", form.Text3->line_count() > 0 ? static_cast<int>(form.Text3->line_count()) : 0);
     std::printf("open-tip %.2f\n", median_ms(runs, [&] {
-        (void)form.MSFlexGrid1->cells().data(form.MSFlexGrid1->cell_index(1, 1), Qt::ToolTipRole);
+        bool cut = false;
+        (void)form.MSFlexGrid1->cells().summary_for_tip(1, &cut);
     }));
 
     struct rusage usage {};
