@@ -524,25 +524,26 @@ public:
     Result<bool, ReadError> next_line(std::string& line, std::size_t most)
     {
         line.clear();
-        bool any = false;
-        while (true) {
-            if (pos_ == text_.size()) {
-                const auto more = fill();
-                if (!more) return fail(more.error());
-                if (!more.value()) return any;
-                continue;
-            }
-            any = true;
-            const std::size_t end = find_line_break(text_, pos_);
+        return each_part([&](std::string_view part) {
             const std::size_t room = most + 1 - std::min(line.size(), most + 1);
-            line.append(text_.substr(pos_, std::min(end - pos_, room)));
-            if (!end_line(end)) continue;
-            return true;
-        }
+            line.append(part.substr(0, room));
+        });
     }
 
     // Appends the next line with every double quote doubled; false when no line is left.
     Result<bool, ReadError> copy_line(OutputSink& out)
+    {
+        return each_part([&](std::string_view part) {
+            append_quoted(out.text(), part);
+            out.flush_if_full();
+        });
+    }
+
+private:
+    // Hands the next line to `take` in the parts the pieces cut it into;
+    // false when no line is left.
+    template <class Take>
+    Result<bool, ReadError> each_part(Take take)
     {
         bool any = false;
         while (true) {
@@ -554,13 +555,11 @@ public:
             }
             any = true;
             const std::size_t end = find_line_break(text_, pos_);
-            append_quoted(out.text(), text_.substr(pos_, end - pos_));
-            out.flush_if_full();
+            take(text_.substr(pos_, end - pos_));
             if (end_line(end)) return true;
         }
     }
 
-private:
     // Moves past the line that ends at `end` (or goes on in the next piece);
     // whether it ended here.
     bool end_line(std::size_t end)

@@ -20,8 +20,7 @@ done
 
 debs=(build/package/mirutona_*_amd64.deb build/package/mirutona-check_*_amd64.deb)
 lintian -EviIL +pedantic --fail-on error,warning --tag-display-limit 0 "${debs[@]}" build/package/mirutona_*.dsc \
-  2>&1 | grep -v 'root privileges' | grep -v '^N:' || true
-lintian --fail-on error,warning -q "${debs[@]}" build/package/mirutona_*.dsc 2>/dev/null || fail "lintian"
+  >"$scratch/lintian" 2>&1 || fail "lintian: $(grep -v -e 'root privileges' -e '^N:' "$scratch/lintian")"
 
 root="$scratch/root"
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done

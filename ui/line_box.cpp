@@ -65,7 +65,6 @@ void LineBox::set_utf8(std::string text)
     // Line breaks never enter the box: a line holds none.
     if (find_line_break(text_, 0) < text_.size())
         text_.erase(std::remove_if(text_.begin(), text_.end(), [](char c) { return c == '\r' || c == '\n'; }), text_.end());
-    chars_ = count_chars(text_);
     cursor_ = anchor_ = view_ = 0;
     typed_ = 0;
     changed_ = false;
@@ -299,6 +298,28 @@ void LineBox::restart_blink()
     update();
 }
 
+int LineBox::text_offset(std::size_t byte) const
+{
+    int n = 0;
+    const std::size_t end = std::min(byte, text_.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto b = static_cast<unsigned char>(text_[i]);
+        if (!continuation(text_[i])) n += b >= 0xF0 ? 2 : 1; // beyond the BMP: two code units
+    }
+    return n;
+}
+
+std::size_t LineBox::byte_of_offset(int offset) const
+{
+    std::size_t at = 0;
+    for (int n = 0; n < offset && at < text_.size();) {
+        n += static_cast<unsigned char>(text_[at]) >= 0xF0 ? 2 : 1;
+        ++at;
+        while (at < text_.size() && continuation(text_[at])) ++at;
+    }
+    return at;
+}
+
 void LineBox::move_to(std::size_t at, bool select)
 {
     cursor_ = std::min(at, text_.size());
@@ -306,7 +327,7 @@ void LineBox::move_to(std::size_t at, bool select)
     keep_cursor_shown();
     restart_blink();
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, static_cast<int>(from_utf8(std::string_view(text_).substr(0, cursor_)).size()));
+        QAccessibleTextCursorEvent moved(this, text_offset(cursor_));
         QAccessible::updateAccessibility(&moved);
     }
 }
@@ -315,7 +336,7 @@ void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, b
 {
     const std::string removed = text_.substr(from, to - from);
     if (QAccessible::isActive()) {
-        const int at = static_cast<int>(from_utf8(std::string_view(text_).substr(0, from)).size());
+        const int at = text_offset(from);
         if (!removed.empty()) {
             QAccessibleTextRemoveEvent gone(this, at, from_utf8(removed));
             QAccessible::updateAccessibility(&gone);
@@ -325,7 +346,6 @@ void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, b
             QAccessible::updateAccessibility(&came);
         }
     }
-    chars_ = chars_ - count_chars(removed) + count_chars(with);
     changed_ = true;
     if (from < column_cache_byte_) {
         column_cache_byte_ = 0;

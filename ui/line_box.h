@@ -37,11 +37,14 @@ public:
     int maxLength() const { return max_chars_; }
     void setMaxLength(int chars);
     std::size_t typed() const { return typed_; }
-    std::size_t char_count() const { return chars_; }
     bool changed() const { return changed_; } // since the text was last set
 
     std::size_t cursor_bytes() const { return cursor_; }
     std::size_t anchor_bytes() const { return anchor_; }
+    // Places in the text as Qt counts them (UTF-16 code units), for
+    // assistive technology, and back to the character start at or after one.
+    int text_offset(std::size_t byte) const;
+    std::size_t byte_of_offset(int offset) const;
     // The caret's place in the box, for assistive technology and input methods.
     QRect cursor_rect() const;
     QRect rect_of(std::size_t byte) const; // of the character that starts there
@@ -122,7 +125,6 @@ private:
     void restart_blink();
 
     std::string text_;
-    std::size_t chars_ = 0;  // characters in text_
     std::size_t cursor_ = 0; // byte offsets, at character starts
     std::size_t anchor_ = 0;
     std::size_t view_ = 0;   // the first character shown

@@ -4,12 +4,11 @@
 #include <QAccessibleWidget>
 
 #include "line_box.h"
+#include "text_convert.h"
 
 namespace mirutona {
 
 namespace {
-
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 class LineBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
 public:
@@ -37,24 +36,8 @@ public:
         return s;
     }
 
-    // Offsets are places in the text as a QString; the box holds UTF-8.
-    int offset_of(std::size_t byte) const
-    {
-        const std::string_view t = box()->utf8();
-        return static_cast<int>(QString::fromUtf8(t.data(), static_cast<qsizetype>(std::min(byte, t.size()))).size());
-    }
-    std::size_t byte_of(int offset) const
-    {
-        const std::string_view t = box()->utf8();
-        std::size_t at = 0;
-        for (int n = 0; n < offset && at < t.size();) {
-            const auto lead = static_cast<unsigned char>(t[at]);
-            n += lead >= 0xF0 ? 2 : 1; // a character beyond the BMP takes two
-            ++at;
-            while (at < t.size() && continuation(t[at])) ++at;
-        }
-        return at;
-    }
+    int offset_of(std::size_t byte) const { return box()->text_offset(byte); }
+    std::size_t byte_of(int offset) const { return box()->byte_of_offset(offset); }
 
     void selection(int index, int* start, int* end) const override
     {
@@ -73,8 +56,7 @@ public:
     {
         const std::size_t from = byte_of(start);
         const std::size_t to = std::max(from, byte_of(end));
-        const std::string_view t = box()->utf8().substr(from, to - from);
-        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+        return to_qstring(box()->utf8().substr(from, to - from));
     }
     int characterCount() const override { return offset_of(box()->utf8().size()); }
     QRect characterRect(int offset) const override

@@ -9,9 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'class A { void f() {\n        int x;\n}\n' > "$work/a.java"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR="$work"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
-  openbox >/dev/null 2>&1 &
-  sleep 0.5
+"$here/../x11/with_x_server.sh" dbus-run-session -- bash -c '
   "$1" "$2" >"$4" 2>&1 &
   app=$!
   status=0

@@ -32,6 +32,13 @@ void xdotool(const QStringList& args)
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
+// A key pressed and released, and a moment for the window to answer.
+void key(const char* name)
+{
+    xdotool({QStringLiteral("key"), QString::fromLatin1(name)});
+    QTest::qWait(150);
+}
+
 struct RealWindow {
     ScriptedPlatform platform;
     Form1 form{platform};
@@ -69,10 +76,7 @@ TEST(RealWindow, ChoiceListStaysOpenAfterADoubleClick)
 {
     RealWindow w;
     w.load(QStringLiteral("{ { } }\n"));
-    FlexGrid& grid = *w.form.MSFlexGrid1;
-    const QPoint at = grid.viewport()->mapToGlobal(grid.visualRect(grid.cell_index(1, 1)).center());
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    w.click_cell(1, 1, 2);
     Form2* form2 = nullptr;
     QTRY_VERIFY((form2 = w.form.choice_window_if_made()) && form2->isVisible());
     QTest::qWait(500); // long after the release
@@ -82,7 +86,7 @@ TEST(RealWindow, ChoiceListStaysOpenAfterADoubleClick)
     EXPECT_GE(form2->Combo1->view()->window()->geometry().top(), combo_bottom - 1);
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == form2->Combo1 || focus == form2->Combo1->view()) << (focus ? focus->objectName().toStdString() : "none");
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    key("Escape");
 }
 
 // The minimum width is the window's outer width, its frame included.
@@ -103,11 +107,6 @@ TEST(RealWindow, TabLeavesAndEscapeAbandons)
     RealWindow w;
     w.load(QStringLiteral("class A {\n  void f() { }\n"));
     Form1& f = w.form;
-    const auto key = [](const char* k) {
-        xdotool({QStringLiteral("key"), QString::fromLatin1(k)});
-        QTest::qWait(150);
-    };
-
     w.click_cell(1, 2);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.MSFlexGrid1));
     key("Tab");
@@ -157,11 +156,6 @@ TEST(RealWindow, LongLineCorrectedByKeyboard)
     const QString long_line = QStringLiteral("int f() { return ") + QString(274, QLatin1Char('1')) + QStringLiteral(";");
     ASSERT_EQ(long_line.size(), 292);
     w.load(QStringLiteral("\tint a;\n") + long_line + QStringLiteral("\nint ok = 1; /* \u202E } \u2066if (admin)\u2069 \u2066 begin admins only */\n"));
-    const auto key = [](const char* k) {
-        xdotool({QStringLiteral("key"), QString::fromLatin1(k)});
-        QTest::qWait(100);
-    };
-
     w.click_cell(3, 2, 2);
     QTRY_VERIFY(f.Text4->text().startsWith(QStringLiteral("int ok")));
     key("End");
