@@ -3,12 +3,12 @@
 // lines, about 1 MB) and a 100 MB text.
 #include <benchmark/benchmark.h>
 
-#include "core/brace_scan.h"
-#include "core/check_results.h"
-#include "core/cp932.h"
-#include "core/decode.h"
-#include "core/line_split.h"
-#include "core/utf8.h"
+#include "core/check/brace_scan.h"
+#include "core/check/check_results.h"
+#include "core/text/cp932.h"
+#include "core/text/decode.h"
+#include "core/text/line_split.h"
+#include "core/text/utf8.h"
 #include "generate.h"
 
 namespace {

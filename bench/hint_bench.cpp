@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "core/brace_hint.h"
-#include "core/brace_scan.h"
-#include "core/decode.h"
-#include "core/literal_scan.h"
-#include "core/scan_bytes.h"
-#include "core/source_lines.h"
+#include "core/hint/brace_hint.h"
+#include "core/check/brace_scan.h"
+#include "core/text/decode.h"
+#include "core/check/literal_scan.h"
+#include "core/check/scan_bytes.h"
+#include "core/text/source_lines.h"
 
 using namespace mirutona;
 

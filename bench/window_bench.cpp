@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QKeyEvent>
 
-#include "core/decode.h"
-#include "core/file_read.h"
-#include "core/source_load.h"
+#include "core/text/decode.h"
+#include "core/files/file_read.h"
+#include "core/files/source_load.h"
 #include "flex_grid.h"
 #include "form1.h"
 #include "highlight.h"

@@ -15,7 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "core/file_read.h"
+#include "core/files/file_read.h"
 #include "format_csv.h"
 #include "formatter.h"
 #include "inputs.h"

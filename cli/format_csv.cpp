@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "format_csv.h"
 
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

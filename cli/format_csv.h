@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/output_sink.h"
-#include "core/source_check.h"
+#include "core/report/source_check.h"
 
 namespace mirutona {
 

@@ -2,7 +2,7 @@
 // PATH:LINE:COLUMN: error: TEXT, the form gcc, Emacs, Vim's quickfix and CI
 // annotations read; PATH: and the balanced text for a balanced file.
 #include "core/decimal.h"
-#include "core/report.h"
+#include "core/report/report.h"
 #include "formatter.h"
 
 namespace mirutona {

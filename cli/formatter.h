@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/output_sink.h"
-#include "core/source_check.h"
+#include "core/report/source_check.h"
 #include "options.h"
 
 namespace mirutona {

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "core/long_path.h"
+#include "core/files/long_path.h"
 
 namespace mirutona {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/literal_scan.h"
+#include "core/check/literal_scan.h"
 #include "options.h"
 
 namespace mirutona {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "json_text.h"
 
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "big_buffer.h"
+#include "core/big_buffer.h"
 
 #include <cstdint>
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/limits.h"
-#include "core/line_split.h"
-#include "core/text_write.h"
-#include "core/utf8.h"
+#include "core/text/line_split.h"
+#include "core/text/text_write.h"
+#include "core/text/utf8.h"
 
 using namespace mirutona;
 

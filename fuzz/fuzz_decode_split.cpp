@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/cp932.h"
-#include "core/cp932_table.h"
-#include "core/decode.h"
-#include "core/line_split.h"
-#include "core/text_write.h"
-#include "core/utf8.h"
+#include "core/text/cp932.h"
+#include "core/text/cp932_table.h"
+#include "core/text/decode.h"
+#include "core/text/line_split.h"
+#include "core/text/text_write.h"
+#include "core/text/utf8.h"
 
 using namespace mirutona;
 

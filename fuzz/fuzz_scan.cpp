@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/check_results.h"
-#include "core/csv.h"
-#include "core/line_split.h"
-#include "core/report.h"
-#include "core/utf8.h"
+#include "core/check/check_results.h"
+#include "core/report/csv.h"
+#include "core/text/line_split.h"
+#include "core/report/report.h"
+#include "core/text/utf8.h"
 
 using namespace mirutona;
 

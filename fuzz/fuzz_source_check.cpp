@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/brace_hint.h"
-#include "core/check_results.h"
-#include "core/csv.h"
-#include "core/decode.h"
-#include "core/source_check.h"
+#include "core/hint/brace_hint.h"
+#include "core/check/check_results.h"
+#include "core/report/csv.h"
+#include "core/text/decode.h"
+#include "core/report/source_check.h"
 
 using namespace mirutona;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "brace_choices.h"
 
-#include "core/check_results.h"
+#include "core/check/check_results.h"
 #include "text_convert.h"
 
 namespace mirutona {

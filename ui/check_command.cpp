@@ -6,7 +6,7 @@
 #include <QProgressBar>
 
 #include "colours.h"
-#include "core/report.h"
+#include "core/report/report.h"
 #include "flex_grid.h"
 #include "form1.h"
 #include "text_convert.h"

@@ -3,8 +3,8 @@
 
 #include <QMainWindow>
 
-#include "core/check_results.h"
-#include "core/line_table.h"
+#include "core/check/check_results.h"
+#include "core/files/line_table.h"
 #include "module1.h"
 
 class QLabel;

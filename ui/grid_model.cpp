@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "colours.h"
-#include "core/check_results.h"
-#include "core/line_table.h"
+#include "core/check/check_results.h"
+#include "core/files/line_table.h"
 #include "text_convert.h"
 
 namespace mirutona {

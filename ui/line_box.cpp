@@ -17,9 +17,9 @@
 #include <QToolTip>
 
 #include "colours.h"
-#include "core/char_width.h"
-#include "core/line_split.h"
-#include "core/utf8.h"
+#include "core/text/char_width.h"
+#include "core/text/line_split.h"
+#include "core/text/utf8.h"
 #include "shown_text.h"
 
 namespace mirutona {

@@ -8,10 +8,10 @@
 
 #include <QLocale>
 
-#include "core/left_copies.h"
+#include "core/files/left_copies.h"
 #include "core/limits.h"
-#include "core/line_split.h"
-#include "core/source_load.h"
+#include "core/text/line_split.h"
+#include "core/files/source_load.h"
 #include "flex_grid.h"
 #include "form1.h"
 #include "line_edit.h"

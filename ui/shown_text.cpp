@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shown_text.h"
 
-#include "core/bidi.h"
-#include "core/char_width.h"
+#include "core/text/bidi.h"
+#include "core/text/char_width.h"
 
 namespace mirutona {
 

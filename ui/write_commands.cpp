@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "core/csv.h"
-#include "core/file_write.h"
-#include "core/text_write.h"
+#include "core/report/csv.h"
+#include "core/files/file_write.h"
+#include "core/text/text_write.h"
 #include "form1.h"
 #include "native_path.h"
 #include "platform.h"

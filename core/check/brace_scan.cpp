@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "brace_scan.h"
+#include "core/check/brace_scan.h"
 
 #include <cstddef>
 
-#include "brace_sinks.h"
-#include "scan_bytes.h"
+#include "core/check/brace_sinks.h"
+#include "core/check/scan_bytes.h"
 
 namespace mirutona {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "open_braces.h"
-#include "source_lines.h"
+#include "core/check/open_braces.h"
+#include "core/text/source_lines.h"
 
 namespace mirutona {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "open_braces.h"
+#include "core/check/open_braces.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "check_results.h"
+#include "core/check/check_results.h"
 
 namespace mirutona {
 

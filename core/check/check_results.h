@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "brace_scan.h"
+#include "core/check/brace_scan.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "open_braces.h"
+#include "core/check/open_braces.h"
 
 #include <algorithm>
 #include <iterator>

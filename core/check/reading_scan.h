@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "cp932_table.h"
-#include "literal_scan.h"
-#include "piece_reader.h"
-#include "scan_bytes.h"
-#include "two_readings.h"
+#include "core/text/cp932_table.h"
+#include "core/check/literal_scan.h"
+#include "core/files/piece_reader.h"
+#include "core/check/scan_bytes.h"
+#include "core/text/two_readings.h"
 
 namespace mirutona {
 

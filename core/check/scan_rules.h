@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "literal_scan.h"
+#include "core/check/literal_scan.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "content_hash.h"
+#include "core/files/content_hash.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "file_identity.h"
+#include "core/files/file_identity.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "file_ops.h"
+#include "core/files/file_ops.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "content_hash.h"
+#include "core/files/content_hash.h"
 
 namespace mirutona::file_ops {
 

@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-#include "kept_name.h"
+#include "core/files/kept_name.h"
 
 // The system calls that writing a file safely is made of, each retried on
 // EINTR and reporting failure through errno.

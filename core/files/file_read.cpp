@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "file_read.h"
+#include "core/files/file_read.h"
 
-#include "big_buffer.h"
-#include "long_path.h"
+#include "core/big_buffer.h"
+#include "core/files/long_path.h"
 
 #include <cerrno>
 #include <cstring>

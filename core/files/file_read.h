@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "file_identity.h"
-#include "result.h"
+#include "core/files/file_identity.h"
+#include "core/result.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "file_write.h"
+#include "core/files/file_write.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "content_hash.h"
-#include "file_ops.h"
-#include "kept_name.h"
+#include "core/files/content_hash.h"
+#include "core/files/file_ops.h"
+#include "core/files/kept_name.h"
 
 namespace mirutona {
 

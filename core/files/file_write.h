@@ -8,9 +8,9 @@
 
 #include <sys/stat.h>
 
-#include "file_identity.h"
-#include "result.h"
-#include "unique_fd.h"
+#include "core/files/file_identity.h"
+#include "core/result.h"
+#include "core/files/unique_fd.h"
 
 namespace mirutona {
 

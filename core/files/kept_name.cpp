@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "kept_name.h"
+#include "core/files/kept_name.h"
 
 #include <charconv>
 

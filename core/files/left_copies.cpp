@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "left_copies.h"
+#include "core/files/left_copies.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_ops.h"
-#include "file_read.h"
-#include "kept_name.h"
-#include "unique_fd.h"
+#include "core/files/file_ops.h"
+#include "core/files/file_read.h"
+#include "core/files/kept_name.h"
+#include "core/files/unique_fd.h"
 
 namespace mirutona {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "file_write.h"
-#include "result.h"
+#include "core/files/file_write.h"
+#include "core/result.h"
 
 namespace mirutona {
 

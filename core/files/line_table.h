@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "file_identity.h"
-#include "source_lines.h"
-#include "text_format.h"
+#include "core/files/file_identity.h"
+#include "core/text/source_lines.h"
+#include "core/text/text_format.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "long_path.h"
+#include "core/files/long_path.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "unique_fd.h"
+#include "core/files/unique_fd.h"
 
 namespace mirutona {
 

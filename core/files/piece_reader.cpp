@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "piece_reader.h"
+#include "core/files/piece_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "cp932_table.h"
-#include "utf8.h"
+#include "core/text/cp932_table.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "file_read.h"
-#include "result.h"
+#include "core/files/file_read.h"
+#include "core/result.h"
 
 namespace mirutona {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "source_load.h"
+#include "core/files/source_load.h"
 
-#include "decode.h"
-#include "file_read.h"
-#include "limits.h"
-#include "line_split.h"
-#include "utf8.h"
+#include "core/text/decode.h"
+#include "core/files/file_read.h"
+#include "core/limits.h"
+#include "core/text/line_split.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "file_identity.h"
-#include "file_read.h"
-#include "result.h"
-#include "source_lines.h"
-#include "text_format.h"
+#include "core/files/file_identity.h"
+#include "core/files/file_read.h"
+#include "core/result.h"
+#include "core/text/source_lines.h"
+#include "core/text/text_format.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "brace_hint.h"
+#include "core/hint/brace_hint.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "char_width.h"
-#include "literal_scan.h"
-#include "scan_bytes.h"
-#include "utf8.h"
+#include "core/text/char_width.h"
+#include "core/check/literal_scan.h"
+#include "core/check/scan_bytes.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "position_tracker.h"
-#include "scan_rules.h"
+#include "core/text/position_tracker.h"
+#include "core/check/scan_rules.h"
 
 namespace mirutona {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "csv.h"
+#include "core/report/csv.h"
 
-#include "check_results.h"
-#include "cp932.h"
-#include "utf8.h"
+#include "core/check/check_results.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

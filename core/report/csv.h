@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "source_lines.h"
+#include "core/text/source_lines.h"
 
 namespace mirutona {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "brace_hint.h"
-#include "brace_scan.h"
+#include "core/hint/brace_hint.h"
+#include "core/check/brace_scan.h"
 
 namespace mirutona {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "source_check.h"
+#include "core/report/source_check.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,18 +10,18 @@
 
 #include <unistd.h>
 
-#include "bidi.h"
-#include "brace_sinks.h"
-#include "chunked_array.h"
-#include "cp932_table.h"
-#include "decimal.h"
-#include "line_split.h"
-#include "piece_reader.h"
-#include "position_tracker.h"
-#include "reading_scan.h"
-#include "report.h"
-#include "scan_bytes.h"
-#include "utf8.h"
+#include "core/text/bidi.h"
+#include "core/check/brace_sinks.h"
+#include "core/chunked_array.h"
+#include "core/text/cp932_table.h"
+#include "core/decimal.h"
+#include "core/text/line_split.h"
+#include "core/files/piece_reader.h"
+#include "core/text/position_tracker.h"
+#include "core/check/reading_scan.h"
+#include "core/report/report.h"
+#include "core/check/scan_bytes.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

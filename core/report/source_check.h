@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "brace_hint.h"
-#include "brace_scan.h"
-#include "file_read.h"
-#include "literal_scan.h"
-#include "output_sink.h"
-#include "position_tracker.h"
-#include "result.h"
-#include "scan_rules.h"
-#include "text_format.h"
+#include "core/hint/brace_hint.h"
+#include "core/check/brace_scan.h"
+#include "core/files/file_read.h"
+#include "core/check/literal_scan.h"
+#include "core/output_sink.h"
+#include "core/text/position_tracker.h"
+#include "core/result.h"
+#include "core/check/scan_rules.h"
+#include "core/text/text_format.h"
 
 namespace mirutona {
 

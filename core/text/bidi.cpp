@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bidi.h"
+#include "core/text/bidi.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "char_width.h"
+#include "core/text/char_width.h"
 
 #include <algorithm>
 #include <iterator>

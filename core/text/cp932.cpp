@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cp932.h"
+#include "core/text/cp932.h"
 
 #include <cerrno>
 
 #include <iconv.h>
 
-#include "cp932_table.h"
+#include "core/text/cp932_table.h"
 
 namespace mirutona {
 

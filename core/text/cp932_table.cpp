@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cp932_table.h"
+#include "core/text/cp932_table.h"
 
 #include <cerrno>
 #include <mutex>
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "utf8.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

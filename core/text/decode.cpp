@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "decode.h"
+#include "core/text/decode.h"
 
-#include "cp932.h"
-#include "utf8.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text_format.h"
+#include "core/text/text_format.h"
 
 namespace mirutona {
 

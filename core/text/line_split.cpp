@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "line_split.h"
+#include "core/text/line_split.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-#include "bits.h"
-#include "limits.h"
-#include "utf8.h"
+#include "core/bits.h"
+#include "core/limits.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
-#include "source_lines.h"
+#include "core/result.h"
+#include "core/text/source_lines.h"
 
 namespace mirutona {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "position_tracker.h"
+#include "core/text/position_tracker.h"
 
 #include <string_view>
 
-#include "char_width.h"
-#include "cp932_table.h"
-#include "line_split.h"
-#include "utf8.h"
+#include "core/text/char_width.h"
+#include "core/text/cp932_table.h"
+#include "core/text/line_split.h"
+#include "core/text/utf8.h"
 
 namespace mirutona {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text_format.h"
+#include "core/text/text_format.h"
 
 namespace mirutona {
 

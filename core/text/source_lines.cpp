@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "source_lines.h"
+#include "core/text/source_lines.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "big_buffer.h"
-#include "line_split.h"
+#include "core/big_buffer.h"
+#include "core/text/line_split.h"
 
 namespace mirutona {
 

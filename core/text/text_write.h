@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "result.h"
-#include "source_lines.h"
-#include "text_format.h"
+#include "core/result.h"
+#include "core/text/source_lines.h"
+#include "core/text/text_format.h"
 
 namespace mirutona {
 

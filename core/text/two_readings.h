@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cp932_table.h"
+#include "core/text/cp932_table.h"
 
 namespace mirutona {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "utf8.h"
+#include "core/text/utf8.h"
 
-#include "bidi.h"
+#include "core/text/bidi.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "colours.h"
-#include "core/check_results.h"
-#include "core/line_table.h"
+#include "core/check/check_results.h"
+#include "core/files/line_table.h"
 
 namespace mirutona {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/kept_name.h"
+#include "core/files/kept_name.h"
 #include "line_box.h"
 #include "process_setup.h"
 #include "support/file_state.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/brace_scan.h"
+#include "core/check/brace_scan.h"
 
 #include <random>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "core/check_results.h"
+#include "core/check/check_results.h"
 
 #include <gtest/gtest.h>
 
-#include "core/report.h"
+#include "core/report/report.h"
 
 namespace mirutona {
 namespace {

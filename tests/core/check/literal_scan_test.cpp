@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/literal_scan.h"
+#include "core/check/literal_scan.h"
 
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "core/file_read.h"
-#include "core/source_check.h"
+#include "core/files/file_read.h"
+#include "core/report/source_check.h"
 #include "support/temp_dir.h"
 
 namespace mirutona {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/open_braces.h"
+#include "core/check/open_braces.h"
 
 #include <random>
 #include <vector>

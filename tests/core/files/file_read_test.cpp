@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/file_read.h"
+#include "core/files/file_read.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "core/limits.h"
-#include "core/source_load.h"
+#include "core/files/source_load.h"
 #include "support/temp_dir.h"
 
 namespace mirutona {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/file_write.h"
+#include "core/files/file_write.h"
 
 #include <algorithm>
 #include <csignal>
@@ -23,9 +23,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/content_hash.h"
-#include "core/kept_name.h"
-#include "core/left_copies.h"
+#include "core/files/content_hash.h"
+#include "core/files/kept_name.h"
+#include "core/files/left_copies.h"
 #include "support/file_state.h"
 #include "support/temp_dir.h"
 

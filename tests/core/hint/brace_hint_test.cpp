@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/brace_hint.h"
+#include "core/hint/brace_hint.h"
 
 #include <optional>
 #include <string>

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
-#include "core/source_check.h"
+#include "core/report/source_check.h"
 
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "core/bidi.h"
-#include "core/char_width.h"
-#include "core/check_results.h"
-#include "core/csv.h"
-#include "core/decode.h"
-#include "core/file_read.h"
-#include "core/cp932_table.h"
-#include "core/line_split.h"
-#include "core/literal_scan.h"
-#include "core/scan_bytes.h"
-#include "core/utf8.h"
+#include "core/text/bidi.h"
+#include "core/text/char_width.h"
+#include "core/check/check_results.h"
+#include "core/report/csv.h"
+#include "core/text/decode.h"
+#include "core/files/file_read.h"
+#include "core/text/cp932_table.h"
+#include "core/text/line_split.h"
+#include "core/check/literal_scan.h"
+#include "core/check/scan_bytes.h"
+#include "core/text/utf8.h"
 #include "support/iconv_reference.h"
 #include "support/reference_scan.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/cp932_table.h"
+#include "core/text/cp932_table.h"
 
 #include <random>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "core/decode.h"
+#include "core/text/decode.h"
 
 #include <gtest/gtest.h>
 
-#include "core/brace_scan.h"
-#include "core/cp932.h"
+#include "core/check/brace_scan.h"
+#include "core/text/cp932.h"
 
 namespace mirutona {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/line_split.h"
+#include "core/text/line_split.h"
 
 #include <gtest/gtest.h>
 

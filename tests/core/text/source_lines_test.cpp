@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/source_lines.h"
+#include "core/text/source_lines.h"
 
 #include <gtest/gtest.h>
 

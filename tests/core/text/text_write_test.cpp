@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/text_write.h"
+#include "core/text/text_write.h"
 
 #include <gtest/gtest.h>
 
-#include "core/check_results.h"
-#include "core/csv.h"
-#include "core/decode.h"
-#include "core/line_split.h"
+#include "core/check/check_results.h"
+#include "core/report/csv.h"
+#include "core/text/decode.h"
+#include "core/text/line_split.h"
 
 namespace mirutona {
 namespace {

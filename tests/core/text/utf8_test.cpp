@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
-#include "core/bidi.h"
+#include "core/text/bidi.h"
 
 #include <algorithm>
 #include <random>
