@@ -15,6 +15,7 @@
 #include "core/result.h"
 #include "core/text/cp932_table.h"
 #include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
 
 // What the passes over a source share: how its pieces are cut and read, and
 // the scan of the rules chosen.

@@ -15,7 +15,7 @@
 #include "core/text/line_split.h"
 #include "core/check/literal_scan.h"
 #include "core/check/scan_bytes.h"
-#include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
 #include "support/iconv_reference.h"
 #include "support/reference_scan.h"
 #include "support/temp_dir.h"
