@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The hint's block model: the blocks of a text and the lines that disagree with them.
 #include "core/hint/blocks.h"
 
 namespace mirutona::hint {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Which bytes of a line are code, literal or comment, for the hint.
 #include "core/hint/lexer.h"
 
 namespace mirutona::hint {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What the hint knows of each line: indentation, braces, heads and labels.
 #include "core/hint/line_facts.h"
 
 #include <algorithm>

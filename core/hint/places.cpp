@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The hint's first reading: the places where a brace may have been lost.
 #include "core/hint/places.h"
 
 #include <optional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The hint's second reading: the text read again with each brace put back.
 #include "core/hint/trial.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The CSV's two passes: every brace's partner, then the records.
 #include "core/report/csv_pass.h"
 
 #include <optional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A problem the checker reports, and its text.
 #include "core/report/diagnostic.h"
 
 #include "core/report/report.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The checker's report pass: where the braces it found are, in order.
 #include "core/report/report_pass.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The checker's first pass: balance, lines and bidi control characters.
 #include "core/report/summary_pass.h"
 
 #include <string_view>

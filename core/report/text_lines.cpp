@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The lines of a file's text as the window decodes it, one after the other.
 #include "core/report/text_lines.h"
 
 #include <algorithm>

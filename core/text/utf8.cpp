@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Decoding UTF-8: characters, their starts, lossy text.
 #include "core/text/utf8.h"
 
 #ifdef __SSE2__

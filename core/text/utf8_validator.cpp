@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Whether bytes are UTF-8, piece by piece, with AVX2 where the processor has it.
 #include "core/text/utf8_validator.h"
 
 #include "core/text/bidi.h"
