@@ -79,6 +79,8 @@ Result<Command, UsageError> parse_command_line(const std::vector<std::string>& a
             options_done = true;
         } else if (arg == "-h" || arg == "--help") {
             command.kind = Command::Kind::help;
+        } else if (arg == "--lsp") {
+            command.kind = Command::Kind::lsp;
         } else if (arg == "--version") {
             command.kind = Command::Kind::version;
         } else if (arg == "-q" || arg == "--quiet") {
@@ -105,6 +107,7 @@ Result<Command, UsageError> parse_command_line(const std::vector<std::string>& a
         }
     }
     if (command.kind == Command::Kind::check && o.inputs.empty()) return fail(UsageError{"no file given"});
+    if (command.kind == Command::Kind::lsp && !o.inputs.empty()) return fail(UsageError{"--lsp takes no file: the editor sends them"});
     return command;
 }
 
