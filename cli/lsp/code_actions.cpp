@@ -21,8 +21,10 @@ std::string title_of(const NoteFix& fix)
 {
     std::string t;
     append_decimal(t, fix.line);
-    if (fix.remove.empty()) return t.append("行目に").append(trimmed(fix.insert)).append("を補う");
-    if (trimmed(fix.insert).empty()) return t.append("行目の").append(trimmed(fix.remove)).append("を消す");
+    const std::string_view insert = trimmed(fix.insert);
+    const std::string_view remove = trimmed(fix.remove);
+    if (remove.empty() && !insert.empty()) return t.append("行目に").append(insert).append("を補う");
+    if (insert.empty() && !remove.empty()) return t.append("行目の").append(remove).append("を消す");
     return t.append("行目を直す");
 }
 
