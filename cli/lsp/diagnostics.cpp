@@ -142,6 +142,10 @@ Range ProblemPlaces::range_of(const Diagnostic& d)
             std::size_t n = 1;
             while (b + n < text.size() && (static_cast<unsigned char>(text[b + n]) & 0xC0) == 0x80) ++n;
             r.end.character += units_of(text.substr(b, n), encoding_);
+        } else if (static_cast<std::uint64_t>(d.line) < doc_.line_count()) {
+            // At a line's end (where a lost '{' goes) the range takes the line
+            // break: some clients move an empty range to the word before it.
+            r.end = {d.line, 0};
         }
     }
     return r;

@@ -40,8 +40,8 @@ struct Range {
 };
 
 // Where a problem is in the document: its character (the brace, the first
-// bidi control character, the place of a note), or an empty range where
-// nothing follows on the line. Asked in the order of the problems, it reads
+// bidi control character, the place of a note), or the line break where
+// nothing follows on the line (empty at the end of the text). Asked in the order of the problems, it reads
 // each line once.
 class ProblemPlaces {
 public:

@@ -72,7 +72,7 @@ TEST(LanguageServerFix, TheNotesFixIsAPreferredQuickfixWhoseEditBalances)
         s.send(open_doc(lost_open));
         const json note = note_of(s.diagnostics(uri)["diagnostics"]);
         ASSERT_FALSE(note.is_null());
-        EXPECT_EQ(note["range"], range(2, c.end, 2, c.end)); // nothing follows on the line
+        EXPECT_EQ(note["range"], range(2, c.end, 3, 0)); // the line break: nothing follows on the line
         // The cursor cannot stand past the line's end: a range anywhere on the line asks for it.
         s.send(code_action(2, range(2, 0, 2, 0)));
         const json actions = s.response(2)["result"];

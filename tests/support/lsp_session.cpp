@@ -132,11 +132,11 @@ json LspSession::response(const json& id)
     return until([&](const json& m) { return m.contains("id") && m["id"] == id && !m.contains("method"); });
 }
 
-json LspSession::diagnostics(const std::string& uri)
+json LspSession::diagnostics(const std::string& uri, milliseconds limit)
 {
     const json m = until([&](const json& m) {
         return m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri;
-    });
+    }, limit);
     return m.is_null() ? m : m["params"];
 }
 

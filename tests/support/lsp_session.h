@@ -36,7 +36,8 @@ public:
     nlohmann::json until(const std::function<bool(const nlohmann::json&)>& wanted,
                          std::chrono::milliseconds limit = std::chrono::seconds(10));
     nlohmann::json response(const nlohmann::json& id);
-    nlohmann::json diagnostics(const std::string& uri); // the params of the next publish for uri
+    // The params of the next publish for uri.
+    nlohmann::json diagnostics(const std::string& uri, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // Closes the server's input and waits for it to end: its exit status, or
     // -1 if it did not end within the limit.
