@@ -5,6 +5,7 @@ namespace mirutona {
 
 const char usage_text[] =
     "usage: mirutona-check [OPTIONS] [FILE | DIR | -]...\n"
+    "       mirutona-check --lsp [--ignore-literals]\n"
     "Checks that the curly braces of C and Java sources balance.\n"
     "\n"
     "  FILE                 checked whatever its name\n"
@@ -23,6 +24,11 @@ const char usage_text[] =
     "      --csv            the same as --format=csv\n"
     "      --column-unit=UNIT  display (default) or byte, for text and json\n"
     "      --stdin-name=NAME  the name to give standard input (default <stdin>)\n"
+    "      --lsp            run as a language server for editors over standard\n"
+    "                       input and output: diagnostics for the open C, header\n"
+    "                       and Java documents as they change, under the rules of\n"
+    "                       --ignore-literals if given or if the client's\n"
+    "                       ignoreLiterals setting says so\n"
     "  -h, --help           print this help\n"
     "      --version        print the version\n"
     "      --               end of options\n"

@@ -160,6 +160,12 @@ TEST(LanguageServer, ExitStatusSaysWhetherShutdownCameFirst)
     }
 }
 
+TEST(LanguageServer, TakesNoFile)
+{
+    auto s = server({"a.c"});
+    EXPECT_EQ(s.finish(), 2);
+}
+
 // A '}' without partner after a tab, two wide characters and an emoji.
 TEST(LanguageServer, PositionsCountInTheNegotiatedEncoding)
 {
