@@ -60,7 +60,17 @@
                              :range (list :start (list :line line :character 0) :end (list :line line :character 0))
                              :context (list :diagnostics (vector (cdr note)))))))
         (when (zerop (length actions))
+          ;; No fix known: type the brace where the note says, as a person
+          ;; would, and see the diagnostics follow the change.
           (mirutona-say "no fix")
+          (goto-char (car note))
+          (insert (if (string-match-p "{が" (plist-get (cdr note) :message)) " {" "} "))
+          ;; eglot sends changes when Emacs is idle, which batch mode never is.
+          (eglot--signal-textDocument/didChange)
+          (mirutona-say (concat "typed: " (buffer-substring-no-properties (line-beginning-position) (line-end-position))))
+          (mirutona-say (if (mirutona-wait (lambda () (flymake-start) (null (flymake-diagnostics))) 20)
+                            "balanced" "still unbalanced"))
+          (mirutona-print-diagnostics)
           (mirutona-finish 0))
         (let ((action (aref actions 0)))
           (mirutona-say (concat "fix: " (plist-get action :title)))

@@ -52,6 +52,10 @@ for f in json.load(sys.stdin)["files"]:
   if ! diff -u "$work/expected" "$work/got"; then
     echo "$name: $client's diagnostics differ from the checker's"; failed=1
   fi
+  # The brace typed where the note says balances the text in the client too.
+  if grep -q '^typed: ' "$out" && ! grep -qx 'balanced' "$out"; then
+    echo "$name: the brace typed at the note did not balance the text in $client"; failed=1
+  fi
   # A fix, once applied, leaves the text balanced, and the checker agrees.
   if grep -q '^fix: ' "$out"; then
     if ! grep -qx 'balanced' "$out"; then echo "$name: the fix did not balance the text"; cat "$out"; failed=1; fi

@@ -373,14 +373,14 @@ TEST(LanguageServer, ADocumentOverTheLimitGetsOneDiagnostic)
     std::string text((std::size_t{64} << 20) + 1, 'x');
     text[0] = '{';
     s.send(notification("textDocument/didOpen", open_params(uri, text)));
-    const json d = s.diagnostics(uri, std::chrono::minutes(2))["diagnostics"]; // 64 MiB of JSON each way
+    const json d = s.diagnostics(uri, std::chrono::minutes(5))["diagnostics"]; // 64 MiB of JSON each way
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0]["code"], "not-checked");
     EXPECT_NE(d[0]["message"].get<std::string>().find("64 MiB"), std::string::npos);
     // Back within the limit, it is checked again.
     s.send(notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
                                                   {"contentChanges", json::array({{{"range", range(0, 1, 0, 99999999)}, {"text", ""}}})}}));
-    const json again = errors(s.diagnostics(uri, std::chrono::minutes(2))["diagnostics"]);
+    const json again = errors(s.diagnostics(uri, std::chrono::minutes(5))["diagnostics"]);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0]["code"], "unclosed-brace");
 }

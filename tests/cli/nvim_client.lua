@@ -46,7 +46,18 @@ local params = {
 }
 local reply = client.request_sync('textDocument/codeAction', params, 10000, buf)
 local actions = reply and reply.result or {}
-if #actions == 0 then say('no fix'); return finish(0) end
+if #actions == 0 then
+  -- No fix known: type the brace where the note says, as a person would, and
+  -- see the diagnostics follow the incremental change.
+  say('no fix')
+  local text = note.message:find('{が', 1, true) and ' {' or '} '
+  vim.api.nvim_buf_set_text(buf, note.lnum, note.col, note.lnum, note.col, { text })
+  say('typed: ' .. vim.api.nvim_buf_get_lines(buf, note.lnum, note.lnum + 1, false)[1])
+  local settled = vim.wait(10000, function() return #vim.diagnostic.get(buf) == 0 end, 20)
+  say(settled and 'balanced' or 'still unbalanced')
+  print_diagnostics()
+  return finish(0)
+end
 say('fix: ' .. actions[1].title)
 vim.lsp.util.apply_workspace_edit(actions[1].edit, client.offset_encoding)
 for _, line in ipairs(vim.api.nvim_buf_get_lines(buf, 0, -1, false)) do say('| ' .. line) end
