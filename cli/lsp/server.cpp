@@ -77,15 +77,7 @@ bool before(const Position& a, const Position& b) { return a.line < b.line || (a
 // C, header and Java documents, known by their language or their name.
 bool is_checked_language(const std::string& language_id, const std::string& uri)
 {
-    if (language_id == "c" || language_id == "java") return true;
-    std::string name = uri;
-    const std::size_t cut = name.find_first_of("?#");
-    if (cut != std::string::npos) name.resize(cut);
-    return language_of(name) == Language::java || [&] {
-        if (name.size() < 2) return false;
-        const std::string end = name.substr(name.size() - 2);
-        return end == ".c" || end == ".C" || end == ".h" || end == ".H";
-    }();
+    return language_id == "c" || language_id == "java" || is_source_name(uri.substr(0, uri.find_first_of("?#")));
 }
 
 bool is_java(const std::string& language_id, const std::string& uri)

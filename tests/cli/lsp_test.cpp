@@ -214,6 +214,7 @@ TEST(LanguageServer, ChangesFullAndIncremental)
          {range(1, 0, 1, 1)}},
         {"the whole text, then an edit in it", json::array({{{"text", "a\r\nb {\r\n"}}, {{"range", range(1, 1, 1, 1)}, {"text", "\t"}}}),
          {range(1, 3, 1, 4)}},
+        {"a byte order mark is a character of the first line", json::array({{{"text", "\uFEFF\t}\n"}}}), {range(0, 2, 0, 3)}},
         {"a range inside a surrogate pair keeps the pair", json::array({{{"text", "😀{"}}, {{"range", range(0, 1, 0, 1)}, {"text", "x"}}}),
          {range(0, 3, 0, 4)}},
     };
