@@ -24,10 +24,7 @@ namespace mirutona {
 
 namespace {
 
-// Standard input is kept whole, to be read more than once like a file, but
-// never beyond this: no editor buffer is that long, and a pipe that goes on
-// for ever must not fill memory.
-constexpr std::size_t most_stdin = std::size_t{64} << 20;
+constexpr std::size_t most_stdin = most_stdin_bytes;
 
 std::string stdin_limit_text()
 {

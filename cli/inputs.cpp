@@ -27,11 +27,6 @@ bool ends_with_nocase(const std::string& s, const char* suffix)
     return true;
 }
 
-bool is_source_name(const std::string& name)
-{
-    return ends_with_nocase(name, ".c") || ends_with_nocase(name, ".h") || ends_with_nocase(name, ".java");
-}
-
 std::string join(const std::string& dir, const char* name)
 {
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -85,6 +80,11 @@ void walk(const std::string& dir, std::vector<Input>& found)
 }
 
 } // namespace
+
+bool is_source_name(const std::string& name)
+{
+    return ends_with_nocase(name, ".c") || ends_with_nocase(name, ".h") || ends_with_nocase(name, ".java");
+}
 
 Language language_of(const std::string& path) { return ends_with_nocase(path, ".java") ? Language::java : Language::c; }
 

@@ -32,5 +32,7 @@ std::vector<Input> expand_inputs(const CheckerOptions& options);
 extern const char no_sources_text[];
 
 Language language_of(const std::string& path);
+// Whether a name ends in .c, .h or .java, in any case.
+bool is_source_name(const std::string& name);
 
 } // namespace mirutona

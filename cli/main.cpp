@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "checker.h"
+#include "cli/lsp/server.h"
 #include "core/version.h"
 #include "options.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         return print(mirutona::usage_text);
     case mirutona::Command::Kind::version:
         return print(std::string("mirutona-check ") + mirutona::version + "\n");
+    case mirutona::Command::Kind::lsp:
+        return mirutona::lsp::run_language_server(command.value().options.ignore_literals);
     case mirutona::Command::Kind::check:
         break;
     }

@@ -5,6 +5,7 @@ namespace mirutona {
 
 const char usage_text[] =
     "usage: mirutona-check [OPTIONS] [FILE | DIR | -]...\n"
+    "       mirutona-check --lsp [--ignore-literals]\n"
     "Checks that the curly braces of C and Java sources balance.\n"
     "\n"
     "  FILE                 checked whatever its name\n"
@@ -23,6 +24,11 @@ const char usage_text[] =
     "      --csv            the same as --format=csv\n"
     "      --column-unit=UNIT  display (default) or byte, for text and json\n"
     "      --stdin-name=NAME  the name to give standard input (default <stdin>)\n"
+    "      --lsp            run as a language server for editors over standard\n"
+    "                       input and output: diagnostics for the open C, header\n"
+    "                       and Java documents as they change, under the rules of\n"
+    "                       --ignore-literals if given or if the client's\n"
+    "                       ignoreLiterals setting says so\n"
     "  -h, --help           print this help\n"
     "      --version        print the version\n"
     "      --               end of options\n"
@@ -79,6 +85,8 @@ Result<Command, UsageError> parse_command_line(const std::vector<std::string>& a
             options_done = true;
         } else if (arg == "-h" || arg == "--help") {
             command.kind = Command::Kind::help;
+        } else if (arg == "--lsp") {
+            command.kind = Command::Kind::lsp;
         } else if (arg == "--version") {
             command.kind = Command::Kind::version;
         } else if (arg == "-q" || arg == "--quiet") {
@@ -105,6 +113,7 @@ Result<Command, UsageError> parse_command_line(const std::vector<std::string>& a
         }
     }
     if (command.kind == Command::Kind::check && o.inputs.empty()) return fail(UsageError{"no file given"});
+    if (command.kind == Command::Kind::lsp && !o.inputs.empty()) return fail(UsageError{"--lsp takes no file: the editor sends them"});
     return command;
 }
 

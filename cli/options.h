@@ -28,7 +28,7 @@ struct CheckerOptions {
 
 // What the command line asks for.
 struct Command {
-    enum class Kind { check, help, version } kind = Kind::check;
+    enum class Kind { check, help, version, lsp } kind = Kind::check;
     CheckerOptions options;
 };
 

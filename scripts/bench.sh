@@ -57,6 +57,17 @@ echo "|---|---|---|---|---|---|---|"
     name = $1; sub(/\/[01]$/, "", name);
     printf "| core %s | %s | %.2f ms | %.0f MB/s | | | |\n", name, input, $3, $6 / 1e6 }'
 
+# The language server re-checking the 32767-line text after a one-character
+# edit: check and diagnostics, and didChange to publishDiagnostics through the
+# server (Google Benchmark, wall-clock time).
+"$b/lsp_bench" --benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+  awk -F, 'NR > 1 && $1 ~ /_median"?$/ {
+    gsub(/"/, "", $1);
+    input = ($1 ~ /\/1/) ? "32767 lines, one } lost (with the note)" : "32767 lines, balanced";
+    name = $1; sub(/\/.*/, "", name);
+    cpu = (name == "CheckAndDiagnostics") ? sprintf(" (CPU %.2f ms)", $4) : "";
+    printf "| lsp %s | %s | %.2f ms%s | | | | |\n", name, input, $3, cpu }'
+
 # The checker as a whole process beside wc -l on the same input, run pair by
 # pair; the ratio is the median of the pairs' ratios.
 # checker_row LABEL MEGABYTES INPUT... [-- CHECKER OPTIONS]

@@ -12,8 +12,8 @@ cmake --build build-fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds"
-cp tests/fixtures/* samples/* "$work/seeds/"
-for target in fuzz_decode_split fuzz_clipboard fuzz_scan fuzz_source_check; do
+cp tests/fixtures/* samples/* fuzz/seeds/* "$work/seeds/"
+for target in fuzz_decode_split fuzz_clipboard fuzz_scan fuzz_source_check fuzz_lsp; do
   mkdir -p "$work/$target"
   echo "fuzz: $target for ${seconds}s"
   if ! build-fuzz/fuzz/$target -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3-jsonschema vim pre-commit
+  nlohmann-json3-dev neovim emacs-nox elpa-eglot
   desktop-file-utils appstream groff-base dpkg-dev qt6-translations-l10n
   debhelper lintian devscripts
   xvfb xauth openbox xdotool
