@@ -735,12 +735,10 @@ std::string diagnostic_text(const Diagnostic& d)
 
 namespace {
 
-// Where a brace was probably lost from a file that does not balance, read
-// twice more one line at a time; none when it cannot be read again.
-std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
+// The file's lines as the finder reads them, each time from the start.
+ReadHintLines hint_lines(int fd, const SourceSummary& summary, std::size_t piece_size)
 {
-    if (summary.lines > most_hint_lines) return std::nullopt;
-    return find_brace_hint(summary.rules, [&](const HintLineVisitor& visit) {
+    return [fd, &summary, piece_size](const HintLineVisitor& visit) {
         TextLines lines(fd, summary.encoding, piece_size);
         std::string line;
         while (true) {
@@ -748,7 +746,15 @@ std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, s
             if (!got) return false;
             if (!got.value() || !visit(line)) return true;
         }
-    });
+    };
+}
+
+// Where a brace was probably lost from a file that does not balance, read
+// twice more one line at a time; none when it cannot be read again.
+std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
+{
+    if (summary.lines > most_hint_lines) return std::nullopt;
+    return find_brace_hint(summary.rules, hint_lines(fd, summary, piece_size));
 }
 
 // The errors and warnings, in order.
@@ -803,12 +809,34 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
     if (const auto hint = lost_brace_hint(fd, summary, piece_size)) {
         Diagnostic d = Diagnostic::at(Diagnostic::Kind::lost_brace, hint->line, hint->at, hint->brace);
         d.spot = hint->spot;
+        d.fix = find_brace_fix(*hint, summary.rules, hint_lines(fd, summary, piece_size),
+                               first_line_break(fd, summary.encoding.text_start));
         emit(d);
     }
     return true;
 }
 
 
+std::string first_line_break(int fd, std::uint64_t text_start)
+{
+    std::vector<char> buffer(1 << 16);
+    for (std::uint64_t at = text_start;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return "\n";
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+        const std::size_t b = bytes.find_first_of("\r\n");
+        if (b == std::string_view::npos) {
+            at += static_cast<std::uint64_t>(got);
+            continue;
+        }
+        if (bytes[b] == '\n') return "\n";
+        if (b + 1 < bytes.size()) return bytes[b + 1] == '\n' ? "\r\n" : "\r";
+        char next = '\0';
+        const ssize_t more = ::pread(fd, &next, 1, static_cast<off_t>(at + b + 1));
+        return more == 1 && next == '\n' ? "\r\n" : "\r";
+    }
+}
 
 Result<bool, ReadError> write_csv(int fd, OutputSink& out, const ScanRules& rules, std::string_view prefix,
                                   std::size_t piece_size)

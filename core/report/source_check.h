@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hint/brace_fix.h"
 #include "core/hint/brace_hint.h"
 #include "core/check/brace_scan.h"
 #include "core/files/file_read.h"
@@ -70,6 +71,7 @@ struct Diagnostic {
     std::u32string chars;    // bidi_control: each character found on the line, once, in order
     std::int64_t byte = 0;   // the same in bytes of the line as UTF-8, from 1
     HintSpot spot = HintSpot::line_start; // lost_brace: where on the line
+    std::optional<BraceFix> fix = std::nullopt; // a note's: the change that puts the brace back
 
     static Diagnostic at(Kind kind, std::int64_t line, const TextPosition& pos, char brace);
 };
@@ -83,13 +85,17 @@ std::string diagnostic_text(const Diagnostic& d);
 // brace: first the '}' that stopped the scan, then in line order every '{'
 // left open and every line with bidi control characters, a line's braces
 // before its warning; last, for a text that does not balance, where a brace
-// was probably lost, if its indentation tells (see brace_hint.h). Nothing for
+// was probably lost, if its indentation tells (see brace_hint.h), with the
+// fix that puts it back when one balances the text (see brace_fix.h). Nothing for
 // a balanced text without such characters.
 // (The window's report also lists the stopping '}' among the braces left
 // open; a diagnostic names each brace once.)
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary,
                                         const std::function<void(const Diagnostic&)>& emit,
                                         std::size_t piece_size = default_piece_size);
+
+// The line break a file uses first ("\r\n", "\n" or "\r"), "\n" when it has none.
+std::string first_line_break(int fd, std::uint64_t text_start);
 
 // The CSV of the file as the window exports it (UTF-8): line number, brace
 // summary, line; `prefix` before every record. Never holds the text; about 8
