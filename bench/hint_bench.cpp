@@ -229,7 +229,18 @@ void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::strin
     if (fine && depth == 0) ++s.balanced;
     if (*fixed == original) ++s.same;
     else if (without_blanks(*fixed) == without_blanks(original)) ++s.blanks_only;
-    else if (show) std::printf("differs: %s: fix at %lld:%lld\n", path.c_str(), static_cast<long long>(fix->start.line), static_cast<long long>(fix->start.byte));
+    else if (show) {
+        std::size_t at = 0;
+        while (at < fixed->size() && at < original.size() && (*fixed)[at] == original[at]) ++at;
+        const std::size_t from = original.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t start = from == std::string::npos ? 0 : from + 1;
+        const auto shown = [](std::string t) {
+            for (char& c : t) c = c == '\n' ? '|' : c == '\t' ? '>' : c;
+            return t;
+        };
+        std::printf("differs: %s: fix at %lld:%lld\n  was: %s\n  now: %s\n", path.c_str(), static_cast<long long>(fix->start.line),
+                    static_cast<long long>(fix->start.byte), shown(original.substr(start, 90)).c_str(), shown(fixed->substr(start, 90)).c_str());
+    }
 }
 
 int main(int argc, char** argv)

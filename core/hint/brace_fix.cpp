@@ -192,7 +192,8 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             const bool comment_only = !blank && !f.code && f.marks && text[blanks.size()] != '#'
                                       && (*f.marks)[blanks.size()] == hint::Mark::comment;
             const std::size_t closing_depth = s.open.size();
-            const bool deep_comment = comment_only && closing_depth > 0 && blanks.size() > s.open.back().size();
+            // Deeper than the continuation of a comment at the opener's indentation (" * …").
+            const bool deep_comment = comment_only && closing_depth > 0 && blanks.size() > s.open.back().size() + 1;
             if (!blank && (!comment_only || deep_comment) && n > only_after) {
                 last = n;
                 last_text.assign(text);
@@ -270,9 +271,47 @@ Edit open_at_end(std::int64_t line, std::string_view text, std::size_t end, bool
 
 Edit open_in_line(std::int64_t line, std::string_view text, std::size_t byte)
 {
+    // "f() const { return x; }" that lost its '{' kept the blanks on both sides.
+    const std::size_t close = text.find('}', byte);
+    for (std::size_t p = std::min(close, text.size()); p > byte + 1; --p) {
+        if (p < text.size() && text[p - 1] == ' ' && text[p - 2] == ' ' && text[p] != ' ') return insertion(line, p - 1, "{");
+    }
     // "{ a, b }," that lost its '{' kept the blank after it.
     if (byte > 0 && byte < text.size() && text[byte - 1] == ' ' && text[byte] != '}') return insertion(line, byte - 1, "{");
     return insertion(line, byte, byte < text.size() && (text[byte] == '}' || is_blank(text[byte])) ? "{" : "{ ");
+}
+
+// Where a '}' goes back on a line that closed a block with it ("};", "} Name;").
+std::optional<std::size_t> close_goes(std::string_view text, const std::string& ws)
+{
+    const std::string_view lead = leading_blanks(text);
+    const std::string_view code = text.substr(lead.size());
+    if (code.empty() || code.back() != ';' || code.find_first_of("(){}=") != std::string_view::npos) return std::nullopt;
+    if (lead == ws && code[0] == ';') return lead.size();
+    if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && (is_word(code[0]) || code[0] == '*')) return ws.size();
+    return std::nullopt;
+}
+
+bool is_cplusplus_if(std::string_view line)
+{
+    const std::string_view code = line.substr(leading_blanks(line).size());
+    return code.starts_with('#') && code.find("if") != std::string_view::npos && code.find("__cplusplus") != std::string_view::npos;
+}
+
+bool is_endif(std::string_view line)
+{
+    std::string_view code = line.substr(leading_blanks(line).size());
+    if (!code.starts_with('#')) return false;
+    code.remove_prefix(1);
+    return code.substr(leading_blanks(code).size()).starts_with("endif");
+}
+
+bool continues_head(std::string_view line)
+{
+    const std::string_view code = line.substr(leading_blanks(line).size());
+    const std::string_view w = first_word(code);
+    return (w == "throws" || w == "extends" || w == "implements" || w == "permits") && code.find("//") == std::string_view::npos
+           && code.find("/*") == std::string_view::npos && code.find_first_of("{};") == std::string_view::npos;
 }
 
 bool spaced(const Seen& s) { return s.spaced_open[0] + s.spaced_open[1] >= s.tight_open[0] + s.tight_open[1]; }
@@ -290,6 +329,8 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             if (s.has_next && !s.next.empty() && all_blank(s.next)) return insertion(hint.line + 1, s.next.size(), "{");
             return insertion(hint.line, s.line.size(), "\n" + s.statement_at + "{");
         }
+        // A head that goes on with "throws …" or "extends …" takes its '{' at the end of that.
+        if (s.has_next && continues_head(s.next)) return open_at_end(hint.line + 1, s.next, s.next.find_last_not_of(" \t\f\v") + 1, spaced(s));
         return open_at_end(hint.line, s.line, byte, spaced(s));
     }
     const std::string& ws = hint.spot == HintSpot::line_end || !s.line_code ? s.closing_at_end : s.closing;
@@ -306,9 +347,34 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             return insertion(hint.line, 0, ws + "}\n");
         }
     }
+    if (!s.line_code && s.target != 0) {
+        // The '}' of an extern "C" kept for C++ only: "#ifdef __cplusplus", "}", "#endif".
+        const auto inside = [&](std::int64_t line, const std::string& after) -> std::optional<Edit> {
+            if (after.empty()) return insertion(line + 1, 0, ws + "}");
+            if (is_endif(after)) return insertion(line + 1, 0, ws + "}\n");
+            return std::nullopt;
+        };
+        if (is_cplusplus_if(s.line) && s.has_next) {
+            if (auto e = inside(s.target, s.next)) return e;
+        }
+        if (all_blank(s.line) && s.has_next && is_cplusplus_if(s.next) && s.has_after_next) {
+            if (auto e = inside(s.target + 1, s.after_next)) return e;
+        }
+    }
     // A line of its own, just after the block's last line.
     if (s.last == 0) return insertion(hint.line, 0, ws + "}\n");
     if (s.braces_since_last != 0) return s.line_code ? insertion(hint.line, 0, ws + "}\n") : std::optional<Edit>{};
+    // "};" or "} Name;" that lost its '}', or "} // end of …".
+    if (s.braces_since_last == 0) {
+        if (const auto at = close_goes(s.last_text, ws)) return insertion(s.last, *at, "}");
+        if (!s.after_last.empty()) {
+            const std::string& next = s.after_last.front();
+            const std::string_view lead = leading_blanks(next);
+            const std::string_view rest = std::string_view(next).substr(lead.size());
+            if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && (rest.starts_with("//") || rest.starts_with("/*")))
+                return insertion(s.last + 1, ws.size(), "}");
+        }
+    }
     std::vector<std::string> after = s.after_last;
     if (!s.line_code && s.target != 0 && after.size() < 2) after.push_back(s.line);
     if (!after.empty()) {
