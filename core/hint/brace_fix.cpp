@@ -109,6 +109,10 @@ struct Seen {
 
     // At the end of the text.
     std::string closing_at_end;
+    // The last line just after "#ifdef __cplusplus" that is empty or "#endif",
+    // where an extern "C" kept for C++ only closes.
+    std::int64_t cplusplus_close = 0;
+    bool cplusplus_blank = false;
 
     // Habits of the file, apart for blocks at the left margin (functions,
     // classes) and blocks inside them.
@@ -120,6 +124,9 @@ struct Seen {
     int alone_follow = 0; // "else" after a line "}" alone
     bool last_was_alone_close = false;
 };
+
+bool is_cplusplus_if(std::string_view line);
+bool is_endif(std::string_view line);
 
 Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t target, std::int64_t only_after)
 {
@@ -135,6 +142,9 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::int64_t since_last = 0;
     std::vector<std::string> after_last;
     std::string prev;
+    std::vector<std::int64_t> open_lines; // where each open block opened
+    std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
+    bool after_cplusplus = false;
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f)) return false;
         const std::int64_t n = f.number;
@@ -182,10 +192,32 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             if (brace == '{') {
                 const bool own = f.code && at == f.first;
                 s.open.emplace_back(f.code && !own ? s.statement : std::string(blanks));
+                open_lines.push_back(n);
             } else if (!s.open.empty()) {
                 s.open.pop_back();
+                open_lines.pop_back();
             }
         }
+        // Preprocessor conditions: a '}' goes before the "#else" or "#endif"
+        // of a condition that began before its block.
+        bool outer_condition = false;
+        std::string_view directive = text.substr(blanks.size());
+        if (directive.starts_with('#')) {
+            directive.remove_prefix(1);
+            directive.remove_prefix(leading_blanks(directive).size());
+            const std::string_view word = first_word(directive);
+            if (word == "if" || word == "ifdef" || word == "ifndef") {
+                ifs.push_back(n);
+            } else if ((word == "endif" || word == "else" || word == "elif") && !ifs.empty()) {
+                outer_condition = !open_lines.empty() && ifs.back() < open_lines.back();
+                if (word == "endif") ifs.pop_back();
+            }
+        }
+        if (after_cplusplus && (all_blank(text) || is_endif(text))) {
+            s.cplusplus_close = n;
+            s.cplusplus_blank = all_blank(text);
+        }
+        after_cplusplus = is_cplusplus_if(text);
         // The line a '}' would follow.
         if (n < target || target == 0) {
             const bool blank = all_blank(text);
@@ -194,7 +226,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             const std::size_t closing_depth = s.open.size();
             // Deeper than the continuation of a comment at the opener's indentation (" * …").
             const bool deep_comment = comment_only && closing_depth > 0 && blanks.size() > s.open.back().size() + 1;
-            if (!blank && (!comment_only || deep_comment) && n > only_after) {
+            if (!blank && (!comment_only || deep_comment) && !outer_condition && !f.macro && n > only_after) {
                 last = n;
                 last_text.assign(text);
                 last_end = f.code ? f.end : text.size();
@@ -347,6 +379,8 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             return insertion(hint.line, 0, ws + "}\n");
         }
     }
+    if ((!s.line_code || hint.spot == HintSpot::line_end) && s.cplusplus_close > s.last && s.braces_since_last == 0 && s.last != 0)
+        return insertion(s.cplusplus_close, 0, s.cplusplus_blank ? ws + "}" : ws + "}\n");
     if (!s.line_code && s.target != 0) {
         // The '}' of an extern "C" kept for C++ only: "#ifdef __cplusplus", "}", "#endif".
         const auto inside = [&](std::int64_t line, const std::string& after) -> std::optional<Edit> {
