@@ -96,6 +96,7 @@ struct Seen {
     bool has_next = false;
     std::string after_next;
     bool has_after_next = false;
+    std::vector<std::string> following; // the lines after the target, a few
 
     // The last line before the target that a '}' would follow (code, a
     // preprocessor line, or a comment deeper than the block's opener) and the
@@ -103,6 +104,7 @@ struct Seen {
     std::int64_t last = 0;
     std::string last_text;
     std::size_t last_end = 0; // after its code; its length when it has none
+    bool last_opens = false;  // it has more '{' than '}'
     std::string last_statement;
     std::int64_t braces_since_last = 0;
     std::vector<std::string> after_last; // at most two
@@ -138,6 +140,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::int64_t last = 0;
     std::string last_text;
     std::size_t last_end = 0;
+    bool last_opens = false;
     std::string last_statement;
     std::int64_t since_last = 0;
     std::vector<std::string> after_last;
@@ -149,6 +152,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         if (!reader.read(text, f)) return false;
         const std::int64_t n = f.number;
         s.lines = n;
+        if (s.reached && n > target && s.following.size() < 6) s.following.emplace_back(text);
         if (s.reached && n == target + 1) {
             s.next.assign(text);
             s.has_next = true;
@@ -168,6 +172,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             s.last = last;
             s.last_text = last_text;
             s.last_end = last_end;
+            s.last_opens = last_opens;
             s.last_statement = last_statement;
             s.braces_since_last = since_last;
             s.after_last = after_last;
@@ -230,6 +235,9 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
                 last = n;
                 last_text.assign(text);
                 last_end = f.code ? f.end : text.size();
+                int excess = 0;
+                for (const auto& brace : *f.braces) excess += brace.second == '{' ? 1 : -1;
+                last_opens = excess > 0;
                 last_statement = s.statement;
                 since_last = 0;
                 after_last.clear();
@@ -246,6 +254,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         s.last = last;
         s.last_text = last_text;
         s.last_end = last_end;
+        s.last_opens = last_opens;
         s.last_statement = last_statement;
         s.braces_since_last = since_last;
         s.after_last = after_last;
@@ -338,11 +347,13 @@ bool is_endif(std::string_view line)
     return code.substr(leading_blanks(code).size()).starts_with("endif");
 }
 
-bool continues_head(std::string_view line)
+// A line that goes on with a head: "throws …", "extends …", or after a ',' any list of names.
+bool continues_head(std::string_view line, bool listed)
 {
     const std::string_view code = line.substr(leading_blanks(line).size());
     const std::string_view w = first_word(code);
-    return (w == "throws" || w == "extends" || w == "implements" || w == "permits") && code.find("//") == std::string_view::npos
+    return (listed || w == "throws" || w == "extends" || w == "implements" || w == "permits") && !code.empty()
+           && code.find("//") == std::string_view::npos
            && code.find("/*") == std::string_view::npos && code.find_first_of("{};") == std::string_view::npos;
 }
 
@@ -362,7 +373,11 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             return insertion(hint.line, s.line.size(), "\n" + s.statement_at + "{");
         }
         // A head that goes on with "throws …" or "extends …" takes its '{' at the end of that.
-        if (s.has_next && continues_head(s.next)) return open_at_end(hint.line + 1, s.next, s.next.find_last_not_of(" \t\f\v") + 1, spaced(s));
+        for (std::size_t k = 0; k < s.following.size() && continues_head(s.following[k], k > 0); ++k) {
+            const std::string& next = s.following[k];
+            const std::size_t end = next.find_last_not_of(" \t\f\v") + 1;
+            if (next[end - 1] != ',') return open_at_end(hint.line + 1 + static_cast<std::int64_t>(k), next, end, spaced(s));
+        }
         return open_at_end(hint.line, s.line, byte, spaced(s));
     }
     const std::string& ws = hint.spot == HintSpot::line_end || !s.line_code ? s.closing_at_end : s.closing;
@@ -408,6 +423,12 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && (rest.starts_with("//") || rest.starts_with("/*")))
                 return insertion(s.last + 1, ws.size(), "}");
         }
+    }
+    // A '}' lost from within its line ("{ a, b },", "{ f(); }  // …") left two blanks.
+    if (s.last_opens && s.braces_since_last == 0) {
+        const std::size_t from = s.last_text.rfind('{');
+        const std::size_t gap = s.last_text.find("  ", from == std::string::npos ? 0 : from);
+        if (gap != std::string::npos && gap + 2 < s.last_text.size()) return insertion(s.last, gap + 1, "}");
     }
     std::vector<std::string> after = s.after_last;
     if (!s.line_code && s.target != 0 && after.size() < 2) after.push_back(s.line);
