@@ -429,6 +429,11 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
         const std::size_t from = s.last_text.rfind('{');
         const std::size_t gap = s.last_text.find("  ", from == std::string::npos ? 0 : from);
         if (gap != std::string::npos && gap + 2 < s.last_text.size()) return insertion(s.last, gap + 1, "}");
+        // "{ a, b };" that lost its '}' keeps the blank before it.
+        for (std::size_t k = (from == std::string::npos ? 0 : from) + 1; k + 1 < s.last_text.size(); ++k) {
+            const char c = s.last_text[k + 1];
+            if (s.last_text[k] == ' ' && (c == ';' || c == ',' || c == ')')) return insertion(s.last, k + 1, "}");
+        }
     }
     std::vector<std::string> after = s.after_last;
     if (!s.line_code && s.target != 0 && after.size() < 2) after.push_back(s.line);
