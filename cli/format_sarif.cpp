@@ -2,7 +2,8 @@
 // SARIF 2.1.0 for code scanning: one run of mirutona-check with one rule per
 // kind of problem, each problem a result at its line and column (columns in
 // Unicode code points, as the run declares); files that could not be read are
-// notifications of the invocation. Paths become URI references without "./"
+// notifications of the invocation. A note that knows how to put its brace
+// back carries the change as the result's fix. Paths become URI references without "./"
 // or ".." where the path allows, the same for every run. At most 25,000
 // results go into the run, as many as GitHub's code scanning takes; how many
 // more there were is a notification.
