@@ -183,6 +183,7 @@ Said ask_checker(const std::string& checker, const std::string& path, bool liter
 // What the note's fix gives back, for one kind of mutant.
 struct FixScore {
     int mutants = 0, notes = 0, fixes = 0, balanced = 0, same = 0, blanks_only = 0;
+    int line_fixes = 0; // as the window offers them: one line's new text (checked to balance)
 };
 
 std::string joined(const std::vector<std::string>& lines)
@@ -213,6 +214,7 @@ void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::strin
     const auto hint = find_brace_hint(rules, read);
     if (!hint) return;
     ++s.notes;
+    if (find_line_fix(*hint, rules, read)) ++s.line_fixes;
     const auto fix = find_brace_fix(*hint, rules, read, "\n");
     if (!fix) return;
     ++s.fixes;
@@ -367,8 +369,8 @@ int main(int argc, char** argv)
         const char* kinds[] = {"{ taken out", "} taken out", "} line deleted"};
         for (int k = 0; k < 3; ++k) {
             const FixScore& f = fix_score[k];
-            std::printf("fix %s: mutants %d notes %d fixes %d balanced %d same %d blanks-only %d\n", kinds[k], f.mutants, f.notes,
-                        f.fixes, f.balanced, f.same, f.blanks_only);
+            std::printf("fix %s: mutants %d notes %d fixes %d balanced %d same %d blanks-only %d line-fixes %d\n", kinds[k], f.mutants,
+                        f.notes, f.fixes, f.balanced, f.same, f.blanks_only, f.line_fixes);
         }
         return 0;
     }
