@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hint/brace_fix.h"
 #include "core/hint/brace_hint.h"
 #include "core/check/brace_scan.h"
 #include "core/text/decode.h"
@@ -179,11 +180,78 @@ Said ask_checker(const std::string& checker, const std::string& path, bool liter
 
 } // namespace
 
+// What the note's fix gives back, for one kind of mutant.
+struct FixScore {
+    int mutants = 0, notes = 0, fixes = 0, balanced = 0, same = 0, blanks_only = 0;
+    int line_fixes = 0; // as the window offers them: one line's new text (checked to balance)
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text.append(line).push_back('\n');
+    return text;
+}
+
+std::string without_blanks(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+    return out;
+}
+
+// The note and its fix on one mutant, scored against the original text.
+void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::string>& mutant, const std::string& original,
+               bool show, const std::string& path)
+{
+    ++s.mutants;
+    const ReadHintLines read = [&](const HintLineVisitor& visit) {
+        for (const std::string& line : mutant)
+            if (!visit(line)) break;
+        return true;
+    };
+    const auto hint = find_brace_hint(rules, read);
+    if (!hint) return;
+    ++s.notes;
+    if (find_line_fix(*hint, rules, read)) ++s.line_fixes;
+    const auto fix = find_brace_fix(*hint, rules, read, "\n");
+    if (!fix) return;
+    ++s.fixes;
+    const auto fixed = apply_brace_fix(joined(mutant), 0, *fix, false);
+    if (!fixed) return;
+    const std::vector<std::string> lines = SourceLines(*fixed).strings();
+    const std::vector<Place> braces = braces_of(lines, rules);
+    std::int64_t depth = 0;
+    bool fine = true;
+    for (const Place& p : braces) {
+        depth += p.brace == '{' ? 1 : -1;
+        fine = fine && depth >= 0;
+    }
+    if (fine && depth == 0) ++s.balanced;
+    if (*fixed == original) ++s.same;
+    else if (without_blanks(*fixed) == without_blanks(original)) ++s.blanks_only;
+    else if (show) {
+        std::size_t at = 0;
+        while (at < fixed->size() && at < original.size() && (*fixed)[at] == original[at]) ++at;
+        const std::size_t from = original.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t start = from == std::string::npos ? 0 : from + 1;
+        const auto shown = [](std::string t) {
+            for (char& c : t) c = c == '\n' ? '|' : c == '\t' ? '>' : c;
+            return t;
+        };
+        std::printf("differs: %s: fix at %lld:%lld\n  was: %s\n  now: %s\n", path.c_str(), static_cast<long long>(fix->start.line),
+                    static_cast<long long>(fix->start.byte), shown(original.substr(start, 90)).c_str(), shown(fixed->substr(start, 90)).c_str());
+    }
+}
+
 int main(int argc, char** argv)
 {
     ScanRules rules;
     unsigned seed = 1;
     bool intact = false;
+    bool fix_mode = false;
+    FixScore fix_score[3]; // a '{' taken out, a '}' taken out, a line "}" alone deleted
     bool show = false;
     std::string checker;
     std::vector<std::string> paths;
@@ -191,6 +259,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--ignore-literals") == 0) rules.literals = true;
         else if (std::strcmp(argv[i], "--intact") == 0) intact = true;
         else if (std::strcmp(argv[i], "--show") == 0) show = true;
+        else if (std::strcmp(argv[i], "--fix") == 0) fix_mode = true;
         else if (std::strcmp(argv[i], "--checker") == 0 && i + 1 < argc) checker = argv[++i];
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = static_cast<unsigned>(std::atoi(argv[++i]));
         else paths.push_back(argv[i]);
@@ -221,6 +290,24 @@ int main(int argc, char** argv)
             continue;
         }
         if (braces.empty() || first_error(braces)) continue; // only balanced files
+        if (fix_mode) {
+            const std::string original = joined(lines);
+            for (int k = 0; k < 3; ++k) {
+                std::vector<std::size_t> of_kind;
+                for (std::size_t b = 0; b < braces.size(); ++b) {
+                    const Place& p = braces[b];
+                    const bool alone = lines[p.line].find_first_not_of(" \t") == p.at && lines[p.line].find_last_not_of(" \t") == p.at;
+                    if (k == 0 ? p.brace == '{' : k == 1 ? p.brace == '}' : p.brace == '}' && alone) of_kind.push_back(b);
+                }
+                if (of_kind.empty()) continue;
+                const Place lost = braces[of_kind[rng() % of_kind.size()]];
+                std::vector<std::string> mutant = lines;
+                if (k == 2) mutant.erase(mutant.begin() + static_cast<std::ptrdiff_t>(lost.line));
+                else mutant[lost.line].erase(lost.at, 1);
+                score_fix(fix_score[k], rules, mutant, original, show, path);
+            }
+            continue;
+        }
         const char kind = used % 2 == 0 ? '{' : '}';
         std::vector<std::size_t> of_kind;
         for (std::size_t k = 0; k < braces.size(); ++k) {
@@ -277,6 +364,15 @@ int main(int argc, char** argv)
         std::remove((temp_dir + "/A.java").c_str());
         std::remove((temp_dir + "/a.c").c_str());
         ::rmdir(temp_dir.c_str());
+    }
+    if (fix_mode) {
+        const char* kinds[] = {"{ taken out", "} taken out", "} line deleted"};
+        for (int k = 0; k < 3; ++k) {
+            const FixScore& f = fix_score[k];
+            std::printf("fix %s: mutants %d notes %d fixes %d balanced %d same %d blanks-only %d line-fixes %d\n", kinds[k], f.mutants,
+                        f.notes, f.fixes, f.balanced, f.same, f.blanks_only, f.line_fixes);
+        }
+        return 0;
     }
     const char* names[] = {"lost {", "lost }"};
     for (int k = 0; k < 2; ++k) {

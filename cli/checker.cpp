@@ -15,7 +15,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core/decimal.h"
 #include "core/files/file_read.h"
+#include "core/files/file_write.h"
+#include "core/hint/brace_fix.h"
 #include "format_csv.h"
 #include "formatter.h"
 #include "inputs.h"
@@ -115,7 +118,9 @@ public:
                 else stdin_error_ = kept.error();
             }
         }
-        if (options_.format == OutputFormat::csv) {
+        if (options_.fix) {
+            fix_all();
+        } else if (options_.format == OutputFormat::csv) {
             check_csv();
         } else {
             formatter_ = options_.format == OutputFormat::json    ? make_json_formatter(options_.column_unit)
@@ -177,6 +182,160 @@ private:
                 else job.error = describe(balanced.error());
             }
             if (job.error) unreadable(input.path, *job.error);
+        }
+    }
+
+    // Where a copy of a file's old bytes may go while it is rewritten in place.
+    static std::vector<std::string> copy_dirs()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        return {tmp && *tmp ? tmp : "/tmp"};
+    }
+
+    // The whole of a file, from its start.
+    static Result<std::string, std::string> all_bytes(int fd)
+    {
+        std::string bytes;
+        std::vector<char> buffer(1 << 16);
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+            if (got == 0) return bytes;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return fail(std::string("cannot read: ") + std::strerror(errno));
+            }
+            if (bytes.size() + static_cast<std::size_t>(got) > most_stdin) return fail(std::string("too large to fix"));
+            bytes.append(buffer.data(), static_cast<std::size_t>(got));
+            at += got;
+        }
+    }
+
+    struct Fixed {
+        std::string bytes;
+        Diagnostic note;
+    };
+
+    // The file's bytes with its one fix, checked to balance; or why not.
+    Result<Fixed, std::string> fixed_bytes(int fd, const SourceSummary& summary, const ScanRules& rules)
+    {
+        std::vector<Diagnostic> fixes;
+        const auto reported = report_problems(fd, summary, [&](const Diagnostic& d) {
+            if (d.fix) fixes.push_back(d);
+        });
+        if (!reported) return fail(describe(reported.error()));
+        if (fixes.empty()) return fail(std::string("no note says where to put a brace back"));
+        if (fixes.size() > 1) return fail(std::string("more than one note has a fix"));
+        auto bytes = all_bytes(fd);
+        if (!bytes) return fail(bytes.error());
+        const SourceEncoding& e = summary.encoding;
+        const bool cp932 = e.format.encoding == Encoding::cp932 && !e.ascii;
+        auto fixed = apply_brace_fix(bytes.value(), e.text_start, *fixes.front().fix, cp932);
+        if (!fixed) return fail(std::string("the fix's place is not in the file"));
+        // The fixed text, checked again as a file of its own.
+        std::string where;
+        auto store = stdin_store(where);
+        if (!store) return fail(store.error());
+        const int copy = store.value();
+        bool kept = true;
+        for (std::size_t done = 0; done < fixed->size();) {
+            const ssize_t put = ::write(copy, fixed->data() + done, fixed->size() - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                kept = false;
+                break;
+            }
+            done += static_cast<std::size_t>(put);
+        }
+        const auto again = kept ? summarize_source(copy, rules) : Result<SourceSummary, ReadError>(fail(ReadError{ReadError::Code::cannot_read, errno}));
+        ::close(copy);
+        if (!again) return fail(std::string("cannot check the fixed text"));
+        if (!again.value().balance.balanced()) return fail(std::string("the fixed text would not balance"));
+        return Fixed{std::move(fixed).value(), fixes.front()};
+    }
+
+    // The place of a fix as the text format gives places.
+    std::string fix_place(const std::string& path, const BraceFix& fix) const
+    {
+        std::string t = path + ":";
+        append_decimal(t, fix.start.line);
+        t += ':';
+        append_decimal(t, options_.column_unit == ColumnUnit::byte ? fix.start.byte : fix.start.column);
+        return t;
+    }
+
+    // Each input's fix, written in its place; standard input's text to the output.
+    void fix_all()
+    {
+        const bool text_out = std::any_of(inputs_.begin(), inputs_.end(), [](const Input& i) { return i.from_stdin; });
+        std::FILE* said = text_out ? err_ : out_file_;
+        for (const Input& input : inputs_) {
+            Job job;
+            job.input = &input;
+            open(job);
+            if (job.error) {
+                unreadable(input.path, *job.error);
+                continue;
+            }
+            const ScanRules rules = rules_for(input);
+            auto summary = summarize_source(job.fd, rules);
+            if (!summary) {
+                unreadable(input.path, describe(summary.error()));
+                continue;
+            }
+            const bool balanced = summary.value().balance.balanced();
+            std::optional<std::string> text; // standard input's, to be written out
+            if (input.from_stdin) {
+                auto bytes = all_bytes(job.fd);
+                if (!bytes) {
+                    unreadable(input.path, bytes.error());
+                    continue;
+                }
+                text = std::move(bytes).value();
+            }
+            if (balanced) {
+                if (text) out_.text().append(*text);
+                continue;
+            }
+            auto fixed = fixed_bytes(job.fd, summary.value(), rules);
+            std::string why;
+            if (fixed && text) {
+                text = fixed.value().bytes;
+            } else if (fixed) {
+                if (options_.before_fix_write) options_.before_fix_write(input.path);
+                why = write_fix(input.path, job.file->identity(), fixed.value().bytes);
+            } else {
+                why = fixed.error();
+            }
+            if (text) out_.text().append(*text);
+            if (fixed && why.empty()) {
+                const Diagnostic& note = fixed.value().note;
+                std::fprintf(said, "%s: fixed: %s\n", fix_place(input.path, *note.fix).c_str(), diagnostic_text(note).c_str());
+            } else {
+                std::fprintf(said, "%s: not fixed: %s\n", input.path.c_str(), why.c_str());
+                unbalanced_ = true;
+            }
+        }
+    }
+
+    // Writes a file's fixed bytes through the same writer as the window's
+    // save, unless it is no longer the file that was read; why not.
+    std::string write_fix(const std::string& path, const FileIdentity& read, const std::string& bytes)
+    {
+        auto target = WriteTarget::open(path, false);
+        if (!target) return target.error().code == WriteError::Code::not_writable ? "the file may not be written" : "cannot open the file to write";
+        if (!target.value().exists() || target.value().identity() != read) return "the file changed since it was read";
+        const auto written = target.value().write(bytes, copy_dirs());
+        if (written) return {};
+        switch (written.error().code) {
+        case WriteError::Code::changed:
+            return "the file changed since it was read";
+        case WriteError::Code::restored:
+            return "writing failed; the file is as it was";
+        case WriteError::Code::not_restored:
+            trouble_ = true;
+            return "writing failed and the old bytes could not be put back: they are in " + written.error().copy;
+        default:
+            return std::string("cannot write the file") + (written.error().sys_errno ? std::string(": ") + std::strerror(written.error().sys_errno) : "");
         }
     }
 

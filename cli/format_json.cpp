@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // One JSON document: the tool and the column unit, then every file with its
 // encoding, line count, balance and problems (line, column, kind, severity,
-// text), or the reason it could not be read. A path that is not UTF-8 is
+// text, and for a note that knows how to put its brace back, the fix), or the
+// reason it could not be read. A path that is not UTF-8 is
 // given readably (bytes that are not UTF-8 as U+FFFD) and, beside it, exactly
 // (its bytes in base64), so that two such files never look the same.
 #include <algorithm>
@@ -69,6 +70,18 @@ public:
         t.append(",\"kind\":\"").append(kind_name(d.kind)).append("\",\"severity\":\"");
         t.append(severity_name(d.kind)).append("\",\"text\":");
         append_json_string(t, diagnostic_text(d));
+        if (d.fix) {
+            // Where the change starts, in the run's column unit; how many characters go; what comes.
+            t.append(",\"fix\":{\"line\":");
+            append_decimal(t, d.fix->start.line);
+            t.append(",\"column\":");
+            append_decimal(t, unit_ == ColumnUnit::byte ? d.fix->start.byte : d.fix->start.column);
+            t.append(",\"delete\":");
+            append_decimal(t, d.fix->erase);
+            t.append(",\"insert\":");
+            append_json_string(t, d.fix->insert);
+            t += '}';
+        }
         t += '}';
         out.flush_if_full();
     }

@@ -2,7 +2,8 @@
 // SARIF 2.1.0 for code scanning: one run of mirutona-check with one rule per
 // kind of problem, each problem a result at its line and column (columns in
 // Unicode code points, as the run declares); files that could not be read are
-// notifications of the invocation. Paths become URI references without "./"
+// notifications of the invocation. A note that knows how to put its brace
+// back carries the change as the result's fix. Paths become URI references without "./"
 // or ".." where the path allows, the same for every run. At most 25,000
 // results go into the run, as many as GitHub's code scanning takes; how many
 // more there were is a notification.
@@ -118,6 +119,15 @@ void append_text(std::string& t, const char* key, const char* text)
     t.append("}");
 }
 
+std::string fix_text(const BraceFix& fix)
+{
+    const bool open = fix.insert.find('{') != std::string::npos;
+    const bool close = fix.insert.find('}') != std::string::npos;
+    if (open) return "{を足す";
+    if (close) return "}を足す";
+    return "}を消す";
+}
+
 class SarifFormatter : public Formatter {
 public:
     void begin(OutputSink& out) override
@@ -163,7 +173,30 @@ public:
         append_decimal(t, d.line);
         t.append(",\"startColumn\":");
         append_decimal(t, d.character);
-        t.append("}}}]}");
+        t.append("}}}]");
+        if (d.fix) {
+            // One change of one file: the region it replaces, empty for an insertion.
+            t.append(",\"fixes\":[{\"description\":{\"text\":");
+            append_json_string(t, fix_text(*d.fix));
+            t.append("},\"artifactChanges\":[{\"artifactLocation\":{\"uri\":");
+            append_json_string(t, uri_of(path));
+            t.append("},\"replacements\":[{\"deletedRegion\":{\"startLine\":");
+            append_decimal(t, d.fix->start.line);
+            t.append(",\"startColumn\":");
+            append_decimal(t, d.fix->start.character);
+            t.append(",\"endLine\":");
+            append_decimal(t, d.fix->end.line);
+            t.append(",\"endColumn\":");
+            append_decimal(t, d.fix->end.character);
+            t.append("}");
+            if (!d.fix->insert.empty()) {
+                t.append(",\"insertedContent\":{\"text\":");
+                append_json_string(t, d.fix->insert);
+                t.append("}");
+            }
+            t.append("}]}]}]");
+        }
+        t.append("}");
         out.flush_if_full();
     }
 

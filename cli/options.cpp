@@ -29,6 +29,7 @@ const char usage_text[] =
     "                       and Java documents as they change, under the rules of\n"
     "                       --ignore-literals if given or if the client's\n"
     "                       ignoreLiterals setting says so\n"
+    "      --fix            put back the brace a note says was lost (see below)\n"
     "  -h, --help           print this help\n"
     "      --version        print the version\n"
     "      --               end of options\n"
@@ -42,6 +43,19 @@ const char usage_text[] =
     "with several files, each record starts with the file's path.\n"
     "json: one document, every file with its problems. sarif: SARIF 2.1.0, columns\n"
     "in Unicode code points.\n"
+    "\n"
+    "Where a file does not balance and its indentation shows where one brace was\n"
+    "lost, a note says so: PATH:LINE:COLUMN: note: LINE行目の前に}が抜けているようです\n"
+    "（インデントから見た推測） (also 行目の終わりに, 行目に; kind lost-brace). json gives\n"
+    "the note's fix, \"fix\": {\"line\", \"column\", \"delete\", \"insert\"}: at that place\n"
+    "delete that many characters (line breaks by their characters) and insert the\n"
+    "text; sarif gives it as the result's fixes.\n"
+    "--fix applies the fix to each file that has exactly one, only when the file\n"
+    "then balances, keeping every other byte, the encoding and the line breaks, and\n"
+    "not when the file changed since it was read: PATH:LINE:COLUMN: fixed: NOTE,\n"
+    "or PATH: not fixed: REASON for a file that does not balance. With - it writes\n"
+    "the text, fixed or not, to standard output and what it did to standard error.\n"
+    "The exit status tells of the files after fixing.\n"
     "\n"
     "Exit status: 0 all balanced, 1 some file unbalanced, 2 some file could not be\n"
     "read, a folder held no file to check, the output could not be written or the\n"
@@ -93,6 +107,8 @@ Result<Command, UsageError> parse_command_line(const std::vector<std::string>& a
             o.quiet = true;
         } else if (arg == "--ignore-literals") {
             o.ignore_literals = true;
+        } else if (arg == "--fix") {
+            o.fix = true;
         } else if (arg == "--csv") {
             o.format = OutputFormat::csv;
         } else if (next_value("--format", value)) {
@@ -114,6 +130,7 @@ Result<Command, UsageError> parse_command_line(const std::vector<std::string>& a
     }
     if (command.kind == Command::Kind::check && o.inputs.empty()) return fail(UsageError{"no file given"});
     if (command.kind == Command::Kind::lsp && !o.inputs.empty()) return fail(UsageError{"--lsp takes no file: the editor sends them"});
+    if (o.fix && o.format != OutputFormat::text) return fail(UsageError{"--fix reports as text only"});
     return command;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct CheckerOptions {
     std::string stdin_name = "<stdin>";
     bool stdin_open = true;          // the caller left standard input open
     std::vector<std::string> inputs; // files, folders, "-" for standard input
+    bool fix = false;                // put back the brace a note says was lost, where that balances the file
+    // Called with a file's path after its fix was made and before it is
+    // written (tests change the file there).
+    std::function<void(const std::string&)> before_fix_write;
 };
 
 // What the command line asks for.

@@ -54,3 +54,27 @@ for rules in "" --ignore-literals; do
   row "C headers" "$rules" "$data/c.list"
   row "JDK sources" "$rules" "$data/java.list"
 done
+
+# The note's fix on the same files, in this process: from each balanced file
+# a '{' taken out, a '}' taken out and a line holding a '}' alone deleted; of
+# the fixes, how many balance the file and how many give the original back
+# byte for byte, or with only blanks and line breaks different; and how many
+# notes the window can offer a one-line fix for that balances the text.
+fix_row() { # language, rules, list
+  mapfile -t files < "$3"
+  [ "${#files[@]}" -gt 0 ] || return 0
+  local args=(--fix)
+  [ "$2" = "--ignore-literals" ] && args+=(--ignore-literals)
+  build/bench/hint_bench "${args[@]}" "${files[@]}" | while IFS=: read -r kind counts; do
+    read -r _ mutants _ notes _ fixes _ balanced _ same _ blanks _ line_fixes <<< "$counts"
+    echo "| $1 | ${2:-window} | ${kind#fix } | $mutants | $notes | $fixes | $(percent "$balanced" "$fixes") | $(percent "$same" "$fixes") | $(percent "$((same + blanks))" "$fixes") | $(percent "$line_fixes" "$notes") |"
+  done
+}
+
+echo
+echo "| files | rules | mutant | mutants | notes | fixes | fixes that balance | the original exactly | the original but for blanks | notes with a one-line fix |"
+echo "|---|---|---|---:|---:|---:|---:|---:|---:|---:|"
+for rules in "" --ignore-literals; do
+  fix_row "C headers" "$rules" "$data/c.list"
+  fix_row "JDK sources" "$rules" "$data/java.list"
+done

@@ -26,6 +26,7 @@ void chk_click(Form1& f)
     f.table.chk_done = true;
     f.ProgressBar1->show();
     f.Text3->clear();
+    f.note_fix.reset();
 
     GridModel& cells = f.MSFlexGrid1->cells();
     cells.paint_span(1, n, white);
@@ -51,15 +52,19 @@ void chk_click(Form1& f)
     // braces has a million of them. Last, where a brace was probably lost.
     const Balance& balance = f.results.balance();
     QString hint;
+    const auto entries = static_cast<qsizetype>(report_size(balance));
     if (!balance.balanced()) {
-        const auto found = find_brace_hint(ScanRules{}, [&](const HintLineVisitor& visit) {
+        const ReadHintLines lines = [&](const HintLineVisitor& visit) {
             for (const std::string_view line : f.table.src_line)
                 if (!visit(line)) break;
             return true;
-        });
-        if (found) hint = to_qstring(hint_text(*found));
+        };
+        const auto found = find_brace_hint(ScanRules{}, lines);
+        if (found) {
+            hint = to_qstring(hint_text(*found));
+            if (auto fix = find_line_fix(*found, ScanRules{}, lines)) f.note_fix = Form1::NoteFix{entries, std::move(*fix)};
+        }
     }
-    const auto entries = static_cast<qsizetype>(report_size(balance));
     f.Text3->set_lines(entries + (hint.isEmpty() ? 0 : 1), [&balance, entries, hint](qsizetype i) {
         return i < entries ? to_qstring(report_entry(balance, static_cast<std::size_t>(i)).text) : hint;
     });

@@ -167,7 +167,11 @@ void Form1::build_controls()
     Text3->setFont(gothic_font(11.25));
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text3->setAcceptDrops(false); // dropped files go to the window
-    connect(Text3, &ReportBox::line_chosen, this, [this](int r) { MSFlexGrid1->go_to(r, 2); });
+    connect(Text3, &ReportBox::line_chosen, this, [this](int r) {
+        MSFlexGrid1->go_to(r, 2);
+        // The note's line also offers its fix as an edit.
+        if (note_fix && Text3->current() == note_fix->report_line) start_fix_edit(*this, note_fix->fix);
+    });
 }
 
 void Form1::init_grid()

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+
 #include <QMainWindow>
 
 #include "core/check/check_results.h"
+#include "core/hint/brace_fix.h"
 #include "core/files/line_table.h"
 #include "module1.h"
 
@@ -32,6 +35,13 @@ public:
     LineTable table;      // src_line, src_path, chk_done
     CheckResults results; // brace_info, open_cnt, close_cnt, open_pair, close_pair
     Module1 module1;
+    // The last check's note and the line that puts its brace back: the
+    // report line that holds the note, and the line's new text.
+    struct NoteFix {
+        qsizetype report_line;
+        LineFix fix;
+    };
+    std::optional<NoteFix> note_fix;
 
     QLabel* Label5;
     FlexGrid* MSFlexGrid1;

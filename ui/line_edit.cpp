@@ -42,6 +42,14 @@ void start_edit(Form1& f, int r)
     f.Text4->setFocus();
 }
 
+void start_fix_edit(Form1& f, const LineFix& fix)
+{
+    if (fix.line < 1 || fix.line > f.table.line_cnt()) return;
+    f.Text1->setText(QString::number(fix.line));
+    f.Text4->set_utf8(fix.text);
+    f.Text4->setFocus();
+}
+
 void text4_enter(Form1& f)
 {
     const int t = f.Text1->text().isEmpty() ? f.MSFlexGrid1->row() : f.Text1->text().toInt();
@@ -50,6 +58,7 @@ void text4_enter(Form1& f)
     // back as it was is no correction.
     if (f.Text4->utf8() != f.table.src_line[static_cast<std::size_t>(t - 1)]) {
         f.table.src_line.set(static_cast<std::size_t>(t - 1), f.Text4->utf8());
+        f.note_fix.reset(); // made for the text as it was
         f.MSFlexGrid1->cells().lines_changed(t, t);
         f.set_corrected(true);
     }

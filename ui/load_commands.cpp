@@ -33,6 +33,7 @@ void show_text(Form1& f, LoadedText text, std::string src_path, const QString& c
     f.table.chk_done = false;
     abandon_edit(f);
     f.Text3->clear();
+    f.note_fix.reset();
     f.init_grid();
 
     // Fill: the grid shows the table's lines.

@@ -35,7 +35,33 @@ bool touches(const Range& range, const Range& place)
 
 } // namespace
 
-std::optional<NoteFix> checker_fix(const Diagnostic&, std::string_view, const ScanRules&) { return std::nullopt; }
+namespace {
+
+// Where a checker's position (line and byte from 1, bytes of the line as
+// UTF-8) is in the text; npos past the text's end.
+std::size_t offset_of(std::string_view text, const TextPosition& at)
+{
+    std::size_t from = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::int64_t line = 1; line < at.line; ++line) {
+        const std::size_t b = text.find_first_of("\r\n", from);
+        if (b == std::string_view::npos) return std::string_view::npos;
+        from = b + (text[b] == '\r' && b + 1 < text.size() && text[b + 1] == '\n' ? 2 : 1);
+    }
+    const std::size_t in_line = at.byte > 0 ? static_cast<std::size_t>(at.byte - 1) : 0;
+    return from + in_line <= text.size() ? from + in_line : std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<NoteFix> checker_fix(const Diagnostic& note, std::string_view text, const ScanRules&)
+{
+    if (!note.fix) return std::nullopt;
+    const BraceFix& fix = *note.fix;
+    const std::size_t from = offset_of(text, fix.start);
+    const std::size_t to = offset_of(text, fix.end);
+    if (from == std::string_view::npos || to == std::string_view::npos || to < from) return std::nullopt;
+    return NoteFix{fix.start.line, fix.start.byte, std::string(text.substr(from, to - from)), fix.insert};
+}
 
 std::string code_actions_json(const CheckedText& checked, const Document& doc, const std::string& uri, PositionEncoding e,
                               const ScanRules& rules, const FixFinder& find_fix, const Range& range,

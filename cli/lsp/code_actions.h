@@ -24,8 +24,8 @@ struct NoteFix {
 // has none.
 using FixFinder = std::function<std::optional<NoteFix>(const Diagnostic& note, std::string_view text, const ScanRules& rules)>;
 
-// The checker's fixes. The core computes no fix yet, so every note has none
-// and no action is offered; this is the one place that changes when it does.
+// The checker's fix of a note (the core's, see core/hint/brace_fix.h), with
+// what it takes away read from the text.
 std::optional<NoteFix> checker_fix(const Diagnostic& note, std::string_view text, const ScanRules& rules);
 
 // A diagnostic the client lists in a code action request's context.

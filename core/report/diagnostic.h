@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/hint/brace_fix.h"
 #include "core/hint/brace_hint.h"
 #include "core/text/position_tracker.h"
 
@@ -24,6 +26,7 @@ struct Diagnostic {
     std::u32string chars;    // bidi_control: each character found on the line, once, in order
     std::int64_t byte = 0;   // the same in bytes of the line as UTF-8, from 1
     HintSpot spot = HintSpot::line_start; // lost_brace: where on the line
+    std::optional<BraceFix> fix = std::nullopt; // a note's: the change that puts the brace back
 
     static Diagnostic at(Kind kind, std::int64_t line, const TextPosition& pos, char brace);
 };

@@ -24,12 +24,10 @@ Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules
 
 namespace {
 
-// Where a brace was probably lost from a file that does not balance, read
-// twice more one line at a time; none when it cannot be read again.
-std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
+// The file's lines as the finder reads them, each time from the start.
+ReadHintLines hint_lines(int fd, const SourceSummary& summary, std::size_t piece_size)
 {
-    if (summary.lines > most_hint_lines) return std::nullopt;
-    return find_brace_hint(summary.rules, [&](const HintLineVisitor& visit) {
+    return [fd, &summary, piece_size](const HintLineVisitor& visit) {
         source::TextLines lines(fd, summary.encoding, piece_size);
         std::string line;
         while (true) {
@@ -37,7 +35,15 @@ std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, s
             if (!got) return false;
             if (!got.value() || !visit(line)) return true;
         }
-    });
+    };
+}
+
+// Where a brace was probably lost from a file that does not balance, read
+// twice more one line at a time; none when it cannot be read again.
+std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
+{
+    if (summary.lines > most_hint_lines) return std::nullopt;
+    return find_brace_hint(summary.rules, hint_lines(fd, summary, piece_size));
 }
 
 } // namespace
@@ -52,6 +58,8 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
     if (const auto hint = lost_brace_hint(fd, summary, piece_size)) {
         Diagnostic d = Diagnostic::at(Diagnostic::Kind::lost_brace, hint->line, hint->at, hint->brace);
         d.spot = hint->spot;
+        d.fix = find_brace_fix(*hint, summary.rules, hint_lines(fd, summary, piece_size),
+                               source::first_line_break(fd, summary.encoding.text_start));
         emit(d);
     }
     return true;

@@ -3,6 +3,10 @@
 #include "core/report/text_lines.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <unistd.h>
 
 #include "core/report/source_pass.h"
 #include "core/text/cp932_table.h"
@@ -103,6 +107,27 @@ Result<bool, ReadError> TextLines::fill()
     if (skip_lf_ && text_[0] == '\n') pos_ = 1;
     skip_lf_ = false;
     return true;
+}
+
+std::string first_line_break(int fd, std::uint64_t text_start)
+{
+    std::vector<char> buffer(1 << 16);
+    for (std::uint64_t at = text_start;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return "\n";
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+        const std::size_t b = bytes.find_first_of("\r\n");
+        if (b == std::string_view::npos) {
+            at += static_cast<std::uint64_t>(got);
+            continue;
+        }
+        if (bytes[b] == '\n') return "\n";
+        if (b + 1 < bytes.size()) return bytes[b + 1] == '\n' ? "\r\n" : "\r";
+        char next = '\0';
+        const ssize_t more = ::pread(fd, &next, 1, static_cast<off_t>(at + b + 1));
+        return more == 1 && next == '\n' ? "\r\n" : "\r";
+    }
 }
 
 } // namespace mirutona::source

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@
 #include "core/result.h"
 
 namespace mirutona::source {
+
+// The line break a file uses first ("\r\n", "\n" or "\r"), "\n" when it has none.
+std::string first_line_break(int fd, std::uint64_t text_start);
 
 // The lines of the file's text as the window decodes it, read one after the other.
 class TextLines {

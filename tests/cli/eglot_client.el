@@ -75,6 +75,7 @@
         (let ((action (aref actions 0)))
           (mirutona-say (concat "fix: " (plist-get action :title)))
           (eglot--apply-workspace-edit (plist-get action :edit))
+          (eglot--signal-textDocument/didChange)
           (dolist (l (split-string (buffer-string) "\n")) (mirutona-say (concat "| " l)))
           (mirutona-say (if (mirutona-wait (lambda () (flymake-start) (null (flymake-diagnostics))) 20)
                             "balanced" "still unbalanced"))

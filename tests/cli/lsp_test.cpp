@@ -245,8 +245,13 @@ TEST(LanguageServer, ABadChangeLeavesTheDocumentAsItWas)
                                                   {"contentChanges", json::array({{{"text", "}"}}, {{"range", "x"}, {"text", ""}}})}}));
     const json log = s.until([](const json& m) { return m.value("method", "") == "window/logMessage"; });
     EXPECT_FALSE(log.is_null());
+    // The fix offered is the one for "{\n": a '}' after the '{' of line 1.
     s.send(request(3, "textDocument/codeAction", {{"textDocument", {{"uri", uri}}}, {"range", range(0, 0, 0, 0)}}));
-    EXPECT_EQ(s.response(3)["result"], json::array());
+    const json actions = s.response(3)["result"];
+    ASSERT_EQ(actions.size(), 1u);
+    const json edit = actions[0]["edit"]["changes"][uri][0];
+    EXPECT_EQ(edit["range"], range(0, 1, 0, 1));
+    EXPECT_EQ(edit["newText"], "\n}");
     s.send(notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 3}}},
                                                   {"contentChanges", json::array({{{"range", range(1, 0, 1, 0)}, {"text", "}"}}})}}));
     const json d = s.diagnostics(uri);
@@ -386,7 +391,7 @@ TEST(LanguageServer, ADocumentOverTheLimitGetsOneDiagnostic)
     EXPECT_EQ(again[0]["code"], "unclosed-brace");
 }
 
-TEST(LanguageServer, CodeActionsAreEmptyWithoutAFix)
+TEST(LanguageServer, CodeActionIsTheNotesFixAndNoneForADocumentNotOpen)
 {
     auto s = server();
     s.initialize();
@@ -394,7 +399,14 @@ TEST(LanguageServer, CodeActionsAreEmptyWithoutAFix)
     const json d = s.diagnostics(uri)["diagnostics"];
     s.send(request(2, "textDocument/codeAction",
                    {{"textDocument", {{"uri", uri}}}, {"range", range(6, 0, 6, 0)}, {"context", {{"diagnostics", d}}}}));
-    EXPECT_EQ(s.response(2)["result"], json::array());
+    const json actions = s.response(2)["result"];
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]["kind"], "quickfix");
+    EXPECT_EQ(actions[0]["isPreferred"], true);
+    // The '}' lost after line 5 comes back on the blank line 6, indented as its block's opener.
+    const json edit = actions[0]["edit"]["changes"][uri][0];
+    EXPECT_EQ(edit["range"], range(5, 0, 5, 0));
+    EXPECT_EQ(edit["newText"], "\t}\n");
     s.send(request(3, "textDocument/codeAction",
                    {{"textDocument", {{"uri", "file:///not-open.c"}}}, {"range", range(0, 0, 0, 0)}, {"context", {{"diagnostics", json::array()}}}}));
     EXPECT_EQ(s.response(3)["result"], json::array());

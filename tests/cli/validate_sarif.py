@@ -34,6 +34,34 @@ cases = [
     ([os.path.join(fixtures, "balanced.c"), os.path.join(fixtures, "missing.c")], b"", []),
     ([many], b"", 25000),  # as many as GitHub takes in a run; a notification says how many more
 ]
+# Each note's fix, applied as a SARIF consumer applies it, gives back the file
+# the brace was lost from (tests/fixtures/fix: NAME.broken.EXT and NAME.fixed.EXT).
+fix_dir = os.path.join(fixtures, "fix")
+fix_cases = sorted(n for n in os.listdir(fix_dir) if ".broken." in n)
+for name in fix_cases:
+    path = os.path.join(fix_dir, name)
+    cases.append(([path], b"", None))
+
+
+def decoded(data):
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("cp932")
+
+
+def apply_fix(text, fix):
+    import re
+    change = fix["artifactChanges"][0]["replacements"][0]
+    region = change["deletedRegion"]
+    lines = re.split(r"(?<=\r\n)|(?<=\n)|(?<=\r)(?!\n)", text)
+    def offset(line, column):
+        return sum(len(l) for l in lines[:line - 1]) + column - 1
+    start = offset(region["startLine"], region["startColumn"])
+    end = offset(region["endLine"], region["endColumn"])
+    return text[:start] + change.get("insertedContent", {}).get("text", "") + text[end:]
+
+
 failed = False
 for args, stdin, expected in cases:
     run = subprocess.run([checker, "--format=sarif", *args], input=stdin, capture_output=True, check=False)
@@ -45,7 +73,18 @@ for args, stdin, expected in cases:
     uris = {r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] for r in run0["results"]}
     if any("./" in u.replace("../", "") or "/.." in u for u in uris):
         errors.append(f"URIs not normal: {uris}")
-    if isinstance(expected, int):
+    if expected is None:
+        # A fixture that lost a brace: its note's fix gives the original back.
+        with open(args[0], "rb") as f:
+            broken = decoded(f.read())
+        with open(args[0].replace(".broken.", ".fixed."), "rb") as f:
+            fixed = decoded(f.read())
+        notes = [r for r in run0["results"] if r["ruleId"] == "lost-brace"]
+        if len(notes) != 1 or "fixes" not in notes[0]:
+            errors.append(f"no note with a fix: {run0['results']}")
+        elif apply_fix(broken, notes[0]["fixes"][0]) != fixed:
+            errors.append(f"the fix gives {apply_fix(broken, notes[0]['fixes'][0])!r}")
+    elif isinstance(expected, int):
         notes = [n["message"]["text"] for n in run0["invocations"][0]["toolExecutionNotifications"]]
         if len(results) != expected or not any("5000件" in n for n in notes):
             errors.append(f"{len(results)} results, notifications {notes}")

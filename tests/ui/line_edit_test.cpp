@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "colours.h"
+#include "core/report/report.h"
 #include "line_box.h"
+#include "report_box.h"
+#include "support/temp_dir.h"
 #include "window_driver.h"
 
 namespace mirutona {
@@ -152,6 +155,68 @@ TEST(LineEdit, PastedLineBreakIsRefused)
     QApplication::clipboard()->setText(QStringLiteral("b\nc"));
     QTest::keyClick(w.form().Text4, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(w.form().Text4->text(), QStringLiteral("a"));
+}
+
+// The note's report line, activated, starts the edit of the line that takes
+// the fix, the fix already in Text4: Enter writes it, F5 then finds the
+// braces balanced. Escape leaves the line as it was.
+TEST(LineEdit, NoteOffersItsFix)
+{
+    struct Case {
+        const char* fixture;
+        int line;         // Text1
+        const char* text; // Text4
+    };
+    const Case cases[] = {
+        {"fix/open_head.broken.c", 5, "        if (*s == ' ') {"},
+        {"fix/close_spaces.broken.c", 6, "            s += a[i]; }"},
+        {"fix/close_tabs.broken.java", 6, "\t\t\tn += k; }"},
+        {"fix/before_else.broken.c", 5, "    } else {"},
+        {"fix/crlf.broken.java", 5, "        }"},
+        {"fix/sjis.broken.c", 4, "    if (strcmp(s, \"ソ表\") == 0) {"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        test::WindowDriver w;
+        w.load_file(QString::fromStdString(std::string(MIRUTONA_FIXTURES) + "/" + c.fixture));
+        Form1& f = w.form();
+        w.trigger("chk");
+        ReportBox& report = *f.Text3;
+        const qsizetype note = report.line_count() - 1;
+        ASSERT_TRUE(report.line(note).contains(QStringLiteral("抜けているようです"))) << w.text3().toStdString();
+        const std::string before(f.table.src_line[static_cast<std::size_t>(c.line - 1)]);
+
+        // Escape first: nothing changes.
+        QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, report.line_rect(note).center());
+        EXPECT_EQ(f.Text1->text(), QString::number(c.line));
+        EXPECT_EQ(f.Text4->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(w.grid().row(), report.line(note).section(QStringLiteral("行目"), 0, 0).toInt()); // its row, as before
+        QTest::keyClick(f.Text4, Qt::Key_Escape);
+        EXPECT_EQ(f.Text4->text(), QString());
+        EXPECT_EQ(f.table.src_line[static_cast<std::size_t>(c.line - 1)], before);
+
+        // Then Enter on the report line, Enter in Text4, F5.
+        report.setFocus();
+        report.set_current(note);
+        QTest::keyClick(&report, Qt::Key_Return);
+        EXPECT_EQ(f.Text1->text(), QString::number(c.line));
+        QTest::keyClick(f.Text4, Qt::Key_Return);
+        EXPECT_EQ(f.table.src_line[static_cast<std::size_t>(c.line - 1)], c.text);
+        w.trigger("chk");
+        EXPECT_EQ(w.text3(), QString::fromUtf8(balanced_text) + QStringLiteral("\n"));
+    }
+}
+
+// Other report lines only lead to their rows, as before.
+TEST(LineEdit, ErrorLinesStartNoEdit)
+{
+    test::WindowDriver w;
+    w.load_file(QString::fromStdString(std::string(MIRUTONA_FIXTURES) + "/fix/close_spaces.broken.c"));
+    w.trigger("chk");
+    ReportBox& report = *w.form().Text3;
+    QTest::mouseDClick(report.viewport(), Qt::LeftButton, Qt::NoModifier, report.line_rect(0).center());
+    EXPECT_EQ(w.form().Text1->text(), QString());
+    EXPECT_EQ(w.form().Text4->text(), QString());
 }
 
 } // namespace

@@ -1,0 +1,622 @@
+// SPDX-License-Identifier: MIT
+#include "core/hint/brace_fix.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/hint/line_facts.h"
+#include "core/text/char_width.h"
+#include "core/text/cp932_table.h"
+#include "core/text/utf8.h"
+
+namespace mirutona {
+
+namespace {
+
+using hint::LineFacts;
+using hint::LineReader;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+bool is_word(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+std::string_view leading_blanks(std::string_view s)
+{
+    std::size_t n = 0;
+    while (n < s.size() && is_blank(s[n])) ++n;
+    return s.substr(0, n);
+}
+
+bool all_blank(std::string_view s) { return leading_blanks(s).size() == s.size(); }
+
+std::string_view first_word(std::string_view code)
+{
+    std::size_t n = 0;
+    while (n < code.size() && is_word(code[n])) ++n;
+    return code.substr(0, n);
+}
+
+// A line that goes on from a block's '}' ("else", "catch (…)", "finally",
+// "while (…);" of a do).
+bool follows_close(std::string_view code)
+{
+    const std::string_view w = first_word(code);
+    if (w == "else" || w == "catch" || w == "finally") return true;
+    if (w != "while") return false;
+    const std::size_t end = code.find_last_not_of(" \t");
+    return end != std::string_view::npos && code[end] == ';';
+}
+
+// The place just after the first `n` bytes of a line.
+TextPosition position_in(std::string_view line, std::int64_t number, std::size_t n)
+{
+    TextPosition p;
+    p.line = number;
+    for (std::size_t i = 0; i < n && i < line.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_char(line, i, len);
+        p.column = next_column(p.column, c);
+        p.character += 1;
+        p.byte += static_cast<std::int64_t>(len);
+        i += len;
+    }
+    return p;
+}
+
+// One change: from (line, byte) up to (end_line, end_byte) is replaced by
+// `insert`, where '\n' stands for the file's line break.
+struct Edit {
+    std::int64_t line = 0;
+    std::size_t byte = 0;
+    std::int64_t end_line = 0;
+    std::size_t end_byte = 0;
+    std::string insert;
+};
+
+Edit insertion(std::int64_t line, std::size_t byte, std::string text) { return Edit{line, byte, line, byte, std::move(text)}; }
+
+// What one reading of the text tells about the note's place.
+struct Seen {
+    std::int64_t target = 0; // the line the note names
+    std::int64_t lines = 0;
+
+    std::vector<std::string> open; // the indentation each open block answers to
+    std::string statement;         // the indentation of the statement the last line of code belongs to
+
+    // At the target line, before it.
+    bool reached = false;
+    std::string closing;    // the indentation of the block a '}' there would close
+    std::string statement_at; // and of the statement the target line belongs to
+    std::string line;        // the target line
+    std::string prev;        // the line before it
+    bool line_code = false;
+    std::size_t line_first = 0;
+    std::size_t line_end = 0;
+    std::string next;       // the line after it
+    bool has_next = false;
+    std::string after_next;
+    bool has_after_next = false;
+    std::vector<std::string> following; // the lines after the target, a few
+
+    // The last line before the target that a '}' would follow (code, a
+    // preprocessor line, or a comment deeper than the block's opener) and the
+    // lines after it up to the target.
+    std::int64_t last = 0;
+    std::string last_text;
+    std::size_t last_end = 0; // after its code; its length when it has none
+    bool last_opens = false;  // it has more '{' than '}'
+    std::string last_statement;
+    std::int64_t braces_since_last = 0;
+    std::vector<std::string> after_last; // at most two
+
+    // At the end of the text.
+    std::string closing_at_end;
+    // The last line just after "#ifdef __cplusplus" that is empty or "#endif",
+    // where an extern "C" kept for C++ only closes.
+    std::int64_t cplusplus_close = 0;
+    bool cplusplus_blank = false;
+
+    // Habits of the file, apart for blocks at the left margin (functions,
+    // classes) and blocks inside them.
+    int alone_open[2] = {};  // lines that are "{" alone
+    int spaced_open[2] = {}; // lines of code ending " {"
+    int tight_open[2] = {};  // lines of code ending "x{"
+    int tight_follow = 0; // "}else"
+    int spaced_follow = 0; // "} else"
+    int alone_follow = 0; // "else" after a line "}" alone
+    bool last_was_alone_close = false;
+};
+
+bool is_cplusplus_if(std::string_view line);
+bool is_endif(std::string_view line);
+
+Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t target, std::int64_t only_after)
+{
+    Seen s;
+    s.target = target;
+    LineReader reader(rules);
+    LineFacts f;
+    // Candidates for `last`, kept while the target is not reached.
+    std::int64_t last = 0;
+    std::string last_text;
+    std::size_t last_end = 0;
+    bool last_opens = false;
+    std::string last_statement;
+    std::int64_t since_last = 0;
+    std::vector<std::string> after_last;
+    std::string prev;
+    std::vector<std::int64_t> open_lines; // where each open block opened
+    std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
+    bool after_cplusplus = false;
+    const bool ok = read([&](std::string_view text) {
+        if (!reader.read(text, f)) return false;
+        const std::int64_t n = f.number;
+        s.lines = n;
+        if (s.reached && n > target && s.following.size() < 6) s.following.emplace_back(text);
+        if (s.reached && n == target + 1) {
+            s.next.assign(text);
+            s.has_next = true;
+        } else if (s.reached && n == target + 2) {
+            s.after_next.assign(text);
+            s.has_after_next = true;
+        }
+        const std::string_view blanks = leading_blanks(text);
+        if (n == target) {
+            s.reached = true;
+            s.closing = s.open.empty() ? std::string() : s.open.back();
+            s.line.assign(text);
+            s.prev = prev;
+            s.line_code = f.code;
+            s.line_first = f.first;
+            s.line_end = f.end;
+            s.last = last;
+            s.last_text = last_text;
+            s.last_end = last_end;
+            s.last_opens = last_opens;
+            s.last_statement = last_statement;
+            s.braces_since_last = since_last;
+            s.after_last = after_last;
+        }
+        if (n == target - 1) prev.assign(text);
+        if (f.code && !f.macro && !f.continued) s.statement.assign(blanks);
+        if (n == target) s.statement_at = s.statement;
+        // Habits.
+        if (f.code) {
+            const std::string_view code = text.substr(f.first, f.end - f.first);
+            const int inner = s.statement.empty() ? 0 : 1;
+            if (code == "{") ++s.alone_open[inner];
+            else if (code.size() > 1 && code.back() == '{') ++(is_blank(code[code.size() - 2]) ? s.spaced_open : s.tight_open)[inner];
+            if (code.size() > 1 && code[0] == '}' && follows_close(code.substr(1))) ++s.tight_follow;
+            else if (code.size() > 2 && code[0] == '}' && is_blank(code[1]) && follows_close(code.substr(code.find_first_not_of(" \t", 1))))
+                ++s.spaced_follow;
+            else if (s.last_was_alone_close && follows_close(code)) ++s.alone_follow;
+            s.last_was_alone_close = code == "}";
+        }
+        // The blocks and the indentation each answers to.
+        for (const auto& [at, brace] : *f.braces) {
+            if (brace == '{') {
+                const bool own = f.code && at == f.first;
+                s.open.emplace_back(f.code && !own ? s.statement : std::string(blanks));
+                open_lines.push_back(n);
+            } else if (!s.open.empty()) {
+                s.open.pop_back();
+                open_lines.pop_back();
+            }
+        }
+        // Preprocessor conditions: a '}' goes before the "#else" or "#endif"
+        // of a condition that began before its block.
+        bool outer_condition = false;
+        std::string_view directive = text.substr(blanks.size());
+        if (directive.starts_with('#')) {
+            directive.remove_prefix(1);
+            directive.remove_prefix(leading_blanks(directive).size());
+            const std::string_view word = first_word(directive);
+            if (word == "if" || word == "ifdef" || word == "ifndef") {
+                ifs.push_back(n);
+            } else if ((word == "endif" || word == "else" || word == "elif") && !ifs.empty()) {
+                outer_condition = !open_lines.empty() && ifs.back() < open_lines.back();
+                if (word == "endif") ifs.pop_back();
+            }
+        }
+        if (after_cplusplus && (all_blank(text) || is_endif(text))) {
+            s.cplusplus_close = n;
+            s.cplusplus_blank = all_blank(text);
+        }
+        after_cplusplus = is_cplusplus_if(text);
+        // The line a '}' would follow.
+        if (n < target || target == 0) {
+            const bool blank = all_blank(text);
+            const bool comment_only = !blank && !f.code && f.marks && text[blanks.size()] != '#'
+                                      && (*f.marks)[blanks.size()] == hint::Mark::comment;
+            const std::size_t closing_depth = s.open.size();
+            // Deeper than the continuation of a comment at the opener's indentation (" * …").
+            const bool deep_comment = comment_only && closing_depth > 0 && blanks.size() > s.open.back().size() + 1;
+            if (!blank && (!comment_only || deep_comment) && !outer_condition && !f.macro && n > only_after) {
+                last = n;
+                last_text.assign(text);
+                last_end = f.code ? f.end : text.size();
+                int excess = 0;
+                for (const auto& brace : *f.braces) excess += brace.second == '{' ? 1 : -1;
+                last_opens = excess > 0;
+                last_statement = s.statement;
+                since_last = 0;
+                after_last.clear();
+            } else {
+                since_last += static_cast<std::int64_t>(f.braces->size());
+                if (after_last.size() < 2) after_last.emplace_back(text);
+            }
+        }
+        return true;
+    });
+    s.closing_at_end = s.open.empty() ? std::string() : s.open.back();
+    if (!ok) s.lines = -1;
+    if (target == 0) {
+        s.last = last;
+        s.last_text = last_text;
+        s.last_end = last_end;
+        s.last_opens = last_opens;
+        s.last_statement = last_statement;
+        s.braces_since_last = since_last;
+        s.after_last = after_last;
+    }
+    return s;
+}
+
+// Whether the text balances with the edit made.
+bool balances_with(const ScanRules& rules, const ReadHintLines& read, const Edit& e)
+{
+    LineReader reader(rules);
+    LineFacts f;
+    std::int64_t depth = 0;
+    bool fine = true;
+    const auto take = [&](std::string_view line) {
+        if (!reader.read(line, f)) return false;
+        for (const auto& brace : *f.braces) {
+            if (brace.second == '{') {
+                ++depth;
+            } else if (--depth < 0) {
+                return fine = false;
+            }
+        }
+        return true;
+    };
+    std::int64_t n = 0;
+    std::string head;
+    bool placed = false;
+    const bool ok = read([&](std::string_view text) {
+        ++n;
+        if (n < e.line || n > e.end_line) return take(text);
+        if (n == e.line) head.assign(text.substr(0, std::min(e.byte, text.size())));
+        if (n < e.end_line) return true;
+        std::string joined = head + e.insert;
+        joined.append(text.substr(std::min(e.end_byte, text.size())));
+        placed = true;
+        for (std::size_t from = 0;;) {
+            const std::size_t nl = joined.find('\n', from);
+            if (!take(std::string_view(joined).substr(from, nl == std::string::npos ? std::string::npos : nl - from))) return false;
+            if (nl == std::string::npos) break;
+            from = nl + 1;
+        }
+        return true;
+    });
+    return ok && fine && placed && depth == 0;
+}
+
+// The line's text at the place where a brace goes with the blanks the place
+// already has: "if (x) " takes "{" after its blank, "if (x)" takes " {".
+Edit open_at_end(std::int64_t line, std::string_view text, std::size_t end, bool spaced)
+{
+    if (spaced && end + 1 == text.size() && is_blank(text[end])) return insertion(line, end + 1, "{");
+    return insertion(line, end, spaced ? " {" : "{");
+}
+
+Edit open_in_line(std::int64_t line, std::string_view text, std::size_t byte)
+{
+    // "f() const { return x; }" that lost its '{' kept the blanks on both sides.
+    const std::size_t close = text.find('}', byte);
+    for (std::size_t p = std::min(close, text.size()); p > byte + 1; --p) {
+        if (p < text.size() && text[p - 1] == ' ' && text[p - 2] == ' ' && text[p] != ' ') return insertion(line, p - 1, "{");
+    }
+    // "{ a, b }," that lost its '{' kept the blank after it.
+    if (byte > 0 && byte < text.size() && text[byte - 1] == ' ' && text[byte] != '}') return insertion(line, byte - 1, "{");
+    return insertion(line, byte, byte < text.size() && (text[byte] == '}' || is_blank(text[byte])) ? "{" : "{ ");
+}
+
+// Where a '}' goes back on a line that closed a block with it ("};", "} Name;").
+std::optional<std::size_t> close_goes(std::string_view text, const std::string& ws)
+{
+    const std::string_view lead = leading_blanks(text);
+    const std::string_view code = text.substr(lead.size());
+    if (code.empty() || code.back() != ';' || code.find_first_of("(){}=") != std::string_view::npos) return std::nullopt;
+    if (lead == ws && code[0] == ';') return lead.size();
+    if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && (is_word(code[0]) || code[0] == '*')) return ws.size();
+    return std::nullopt;
+}
+
+bool is_cplusplus_if(std::string_view line)
+{
+    const std::string_view code = line.substr(leading_blanks(line).size());
+    return code.starts_with('#') && code.find("if") != std::string_view::npos && code.find("__cplusplus") != std::string_view::npos;
+}
+
+bool is_endif(std::string_view line)
+{
+    std::string_view code = line.substr(leading_blanks(line).size());
+    if (!code.starts_with('#')) return false;
+    code.remove_prefix(1);
+    return code.substr(leading_blanks(code).size()).starts_with("endif");
+}
+
+// A line that goes on with a head: "throws …", "extends …", or after a ',' any list of names.
+bool continues_head(std::string_view line, bool listed)
+{
+    const std::string_view code = line.substr(leading_blanks(line).size());
+    const std::string_view w = first_word(code);
+    return (listed || w == "throws" || w == "extends" || w == "implements" || w == "permits") && !code.empty()
+           && code.find("//") == std::string_view::npos
+           && code.find("/*") == std::string_view::npos && code.find_first_of("{};") == std::string_view::npos;
+}
+
+bool spaced(const Seen& s) { return s.spaced_open[0] + s.spaced_open[1] >= s.tight_open[0] + s.tight_open[1]; }
+
+// A '{' for the head line of the note, or a '}' before the note's line.
+std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
+{
+    if (hint.brace == '{') {
+        const std::size_t byte = static_cast<std::size_t>(hint.at.byte - 1);
+        if (byte > s.line.size()) return std::nullopt;
+        if (hint.spot == HintSpot::in_line) return open_in_line(hint.line, s.line, byte);
+        const int inner = s.statement_at.empty() ? 0 : 1;
+        if (s.alone_open[inner] > s.spaced_open[inner] + s.tight_open[inner]) {
+            // A '{' of its own line: where it left blanks, there again.
+            if (s.has_next && !s.next.empty() && all_blank(s.next)) return insertion(hint.line + 1, s.next.size(), "{");
+            return insertion(hint.line, s.line.size(), "\n" + s.statement_at + "{");
+        }
+        // A head that goes on with "throws …" or "extends …" takes its '{' at the end of that.
+        for (std::size_t k = 0; k < s.following.size() && continues_head(s.following[k], k > 0); ++k) {
+            const std::string& next = s.following[k];
+            const std::size_t end = next.find_last_not_of(" \t\f\v") + 1;
+            if (next[end - 1] != ',') return open_at_end(hint.line + 1 + static_cast<std::int64_t>(k), next, end, spaced(s));
+        }
+        return open_at_end(hint.line, s.line, byte, spaced(s));
+    }
+    const std::string& ws = hint.spot == HintSpot::line_end || !s.line_code ? s.closing_at_end : s.closing;
+    if (s.line_code && hint.spot == HintSpot::line_start) {
+        const std::string_view text = s.line;
+        const std::string_view lead = leading_blanks(text);
+        const std::string_view code = text.substr(s.line_first);
+        // "} else", "} Name;", "} while (…);" that lost only its '}'.
+        if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && lead.back() == ' ') return insertion(hint.line, ws.size(), "}");
+        if (!code.empty() && (code[0] == ';' || code[0] == ',' || code[0] == ')')) return insertion(hint.line, s.line_first, "}");
+        if (follows_close(code)) {
+            if (s.tight_follow > s.spaced_follow + s.alone_follow) return insertion(hint.line, s.line_first, "}");
+            if (s.spaced_follow > s.alone_follow) return insertion(hint.line, s.line_first, "} ");
+            return insertion(hint.line, 0, ws + "}\n");
+        }
+    }
+    if ((!s.line_code || hint.spot == HintSpot::line_end) && s.cplusplus_close > s.last && s.braces_since_last == 0 && s.last != 0)
+        return insertion(s.cplusplus_close, 0, s.cplusplus_blank ? ws + "}" : ws + "}\n");
+    if (!s.line_code && s.target != 0) {
+        // The '}' of an extern "C" kept for C++ only: "#ifdef __cplusplus", "}", "#endif".
+        const auto inside = [&](std::int64_t line, const std::string& after) -> std::optional<Edit> {
+            if (after.empty()) return insertion(line + 1, 0, ws + "}");
+            if (is_endif(after)) return insertion(line + 1, 0, ws + "}\n");
+            return std::nullopt;
+        };
+        if (is_cplusplus_if(s.line) && s.has_next) {
+            if (auto e = inside(s.target, s.next)) return e;
+        }
+        if (all_blank(s.line) && s.has_next && is_cplusplus_if(s.next) && s.has_after_next) {
+            if (auto e = inside(s.target + 1, s.after_next)) return e;
+        }
+    }
+    // A line of its own, just after the block's last line.
+    if (s.last == 0) return insertion(hint.line, 0, ws + "}\n");
+    if (s.braces_since_last != 0) return s.line_code ? insertion(hint.line, 0, ws + "}\n") : std::optional<Edit>{};
+    // "};" or "} Name;" that lost its '}', or "} // end of …".
+    if (s.braces_since_last == 0) {
+        if (const auto at = close_goes(s.last_text, ws)) return insertion(s.last, *at, "}");
+        if (!s.after_last.empty()) {
+            const std::string& next = s.after_last.front();
+            const std::string_view lead = leading_blanks(next);
+            const std::string_view rest = std::string_view(next).substr(lead.size());
+            if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && (rest.starts_with("//") || rest.starts_with("/*")))
+                return insertion(s.last + 1, ws.size(), "}");
+        }
+    }
+    // A '}' lost from within its line ("{ a, b },", "{ f(); }  // …") left two blanks.
+    if (s.last_opens && s.braces_since_last == 0) {
+        const std::size_t from = s.last_text.rfind('{');
+        const std::size_t gap = s.last_text.find("  ", from == std::string::npos ? 0 : from);
+        if (gap != std::string::npos && gap + 2 < s.last_text.size()) return insertion(s.last, gap + 1, "}");
+        // "{ a, b };" that lost its '}' keeps the blank before it.
+        for (std::size_t k = (from == std::string::npos ? 0 : from) + 1; k + 1 < s.last_text.size(); ++k) {
+            const char c = s.last_text[k + 1];
+            if (s.last_text[k] == ' ' && (c == ';' || c == ',' || c == ')')) return insertion(s.last, k + 1, "}");
+        }
+    }
+    std::vector<std::string> after = s.after_last;
+    if (!s.line_code && s.target != 0 && after.size() < 2) after.push_back(s.line);
+    if (!after.empty()) {
+        const std::string& blank = after.front();
+        const bool at_end = !s.line_code || hint.spot == HintSpot::line_end;
+        // The blanks a lost '}' left behind.
+        const bool left = blank == ws && (!ws.empty() || at_end || (after.size() > 1 && after[1].empty()));
+        if (left) return insertion(s.last + 1, blank.size(), "}");
+        return insertion(s.last + 1, 0, ws + "}\n");
+    }
+    if (s.last == s.target) return insertion(s.last, s.line.size(), "\n" + ws + "}");
+    return insertion(s.last, s.last_text.size(), "\n" + ws + "}");
+}
+
+// The same as one line's new text.
+std::optional<LineFix> line_edit(const BraceHint& hint, const Seen& s)
+{
+    if (hint.brace == '{') {
+        const std::size_t byte = static_cast<std::size_t>(hint.at.byte - 1);
+        if (byte > s.line.size()) return std::nullopt;
+        const Edit e = hint.spot == HintSpot::in_line ? open_in_line(hint.line, s.line, byte)
+                                                      : open_at_end(hint.line, s.line, byte, spaced(s));
+        return LineFix{hint.line, s.line.substr(0, e.byte) + e.insert + s.line.substr(e.byte)};
+    }
+    const std::string& ws = hint.spot == HintSpot::line_end || !s.line_code ? s.closing_at_end : s.closing;
+    if (s.line_code && hint.spot == HintSpot::line_start) {
+        const std::string_view text = s.line;
+        const std::string_view lead = leading_blanks(text);
+        const std::string_view code = text.substr(s.line_first);
+        if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && lead.back() == ' ')
+            return LineFix{hint.line, ws + "}" + s.line.substr(ws.size())};
+        if (!code.empty() && (code[0] == ';' || code[0] == ',' || code[0] == ')'))
+            return LineFix{hint.line, s.line.substr(0, s.line_first) + "}" + std::string(code)};
+        if (follows_close(code)) {
+            const bool tight = s.tight_follow > s.spaced_follow + s.alone_follow;
+            return LineFix{hint.line, s.line.substr(0, s.line_first) + (tight ? "}" : "} ") + std::string(code)};
+        }
+    }
+    // A line of blanks the lost '}' left behind takes it back.
+    if (s.last != 0 && s.braces_since_last == 0 && !s.after_last.empty() && s.after_last.front() == ws && !ws.empty())
+        return LineFix{s.last + 1, ws + "}"};
+    if (s.last == 0 || s.braces_since_last != 0) return std::nullopt;
+    // Otherwise at the end of the block's last line.
+    const std::string& text = s.last == s.target ? s.line : s.last_text;
+    const std::size_t end = std::min(s.last == s.target && s.line_code ? s.line_end : s.last_end, text.size());
+    if (text.substr(0, end).find_first_not_of(" \t\f\v") == std::string::npos) return LineFix{s.last, ws + "}" + text.substr(end)};
+    return LineFix{s.last, text.substr(0, end) + " }" + text.substr(end)};
+}
+
+std::int64_t target_of(const BraceHint& hint)
+{
+    // After the last line the note's line is that last line: what a '}' follows is sought up to the end.
+    return hint.brace == '}' && hint.spot == HintSpot::line_end ? 0 : hint.line;
+}
+
+BraceFix to_fix(const Edit& e, const ReadHintLines& read, std::string_view line_break)
+{
+    std::string start_line;
+    std::string end_line;
+    std::int64_t n = 0;
+    std::int64_t erase = 0;
+    read([&](std::string_view text) {
+        ++n;
+        if (n == e.line) start_line.assign(text);
+        if (n == e.end_line) end_line.assign(text);
+        if (n >= e.line && n < e.end_line) erase += static_cast<std::int64_t>(text.size() + line_break.size());
+        return n < e.end_line;
+    });
+    erase += static_cast<std::int64_t>(e.end_byte) - static_cast<std::int64_t>(e.byte);
+    BraceFix fix;
+    fix.start = position_in(start_line, e.line, e.byte);
+    fix.end = position_in(end_line, e.end_line, e.end_byte);
+    fix.erase = erase;
+    for (const char c : e.insert) {
+        if (c == '\n') fix.insert.append(line_break);
+        else fix.insert += c;
+    }
+    return fix;
+}
+
+// The whole line, or the brace and a blank beside it.
+std::optional<Edit> remove_edit(std::int64_t line, std::size_t byte, const ScanRules& rules, const ReadHintLines& read,
+                                std::int64_t& lines, std::string& text)
+{
+    const Seen s = read_seen(rules, read, line, 0);
+    if (s.lines < line || byte >= s.line.size() || s.line[byte] != '}') return std::nullopt;
+    lines = s.lines;
+    text = s.line;
+    const std::string_view t = s.line;
+    const std::size_t after = t.find_first_not_of(" \t\f\v", byte + 1);
+    if (leading_blanks(t).size() == byte && after == std::string_view::npos) {
+        if (line < s.lines) return Edit{line, 0, line + 1, 0, ""};
+        if (line > 1) return Edit{line - 1, s.prev.size(), line, t.size(), ""};
+        return Edit{line, 0, line, t.size(), ""};
+    }
+    if (byte + 1 < t.size() && t[byte + 1] == ' ') return Edit{line, byte, line, byte + 2, ""};
+    if (byte > 0 && t[byte - 1] == ' ' && after == std::string_view::npos) return Edit{line, byte - 1, line, byte + 1, ""};
+    return Edit{line, byte, line, byte + 1, ""};
+}
+
+} // namespace
+
+std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read,
+                                       std::string_view line_break)
+{
+    const Seen s = read_seen(rules, read, target_of(hint), 0);
+    if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
+    const auto edit = file_edit(hint, s);
+    if (!edit || !balances_with(rules, read, *edit)) return std::nullopt;
+    return to_fix(*edit, read, line_break);
+}
+
+std::optional<LineFix> find_line_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read)
+{
+    const Seen s = read_seen(rules, read, target_of(hint), 0);
+    if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
+    const auto fix = line_edit(hint, s);
+    if (!fix || fix->text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    if (!balances_with(rules, read, Edit{fix->line, 0, fix->line, std::string::npos, fix->text})) return std::nullopt;
+    return fix;
+}
+
+std::optional<BraceFix> find_remove_fix(std::int64_t line, std::size_t byte, const ScanRules& rules,
+                                        const ReadHintLines& read, std::string_view line_break)
+{
+    std::int64_t lines = 0;
+    std::string text;
+    const auto edit = remove_edit(line, byte, rules, read, lines, text);
+    if (!edit || !balances_with(rules, read, *edit)) return std::nullopt;
+    return to_fix(*edit, read, line_break);
+}
+
+std::optional<LineFix> find_remove_line_fix(std::int64_t line, std::size_t byte, const ScanRules& rules,
+                                            const ReadHintLines& read)
+{
+    std::int64_t lines = 0;
+    std::string text;
+    const auto edit = remove_edit(line, byte, rules, read, lines, text);
+    if (!edit) return std::nullopt;
+    // One line at a time: the brace goes and the line stays, empty if it held the brace alone.
+    const std::size_t after = text.find_first_not_of(" \t\f\v", byte + 1);
+    const bool alone = leading_blanks(text).size() == byte && after == std::string::npos;
+    LineFix fix{line, alone ? std::string() : text.substr(0, edit->line == line ? edit->byte : byte)
+                                                  + (edit->end_line == line ? text.substr(std::min(edit->end_byte, text.size())) : "")};
+    if (!balances_with(rules, read, Edit{line, 0, line, std::string::npos, fix.text})) return std::nullopt;
+    return fix;
+}
+
+std::optional<std::string> apply_brace_fix(std::string_view text, std::size_t text_start, const BraceFix& fix, bool cp932)
+{
+    // The file's offset of a place given as a line and the UTF-8 bytes before it in the line.
+    const auto offset_of = [&](const TextPosition& p) -> std::optional<std::size_t> {
+        std::size_t at = std::min(text_start, text.size());
+        for (std::int64_t line = 1; line < p.line; ++line) {
+            const std::size_t b = text.find_first_of("\r\n", at);
+            if (b == std::string_view::npos) return std::nullopt;
+            at = b + (text[b] == '\r' && b + 1 < text.size() && text[b + 1] == '\n' ? 2 : 1);
+        }
+        const std::size_t line_end = std::min(text.find_first_of("\r\n", at), text.size());
+        const auto want = static_cast<std::size_t>(p.byte - 1);
+        if (!cp932) return want <= line_end - at ? std::optional<std::size_t>(at + want) : std::nullopt;
+        std::size_t utf8 = 0;
+        std::string out;
+        while (utf8 < want) {
+            if (at >= line_end) return std::nullopt;
+            out.clear();
+            std::size_t used = decode_cp932(text.substr(at, 1), false, out, nullptr);
+            if (used == 0) used = decode_cp932(text.substr(at, std::min<std::size_t>(2, line_end - at)), true, out, nullptr);
+            if (used == 0) return std::nullopt;
+            at += used;
+            utf8 += out.size();
+        }
+        if (utf8 != want) return std::nullopt;
+        return at;
+    };
+    const auto from = offset_of(fix.start);
+    const auto to = offset_of(fix.end);
+    if (!from || !to || *to < *from) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() + fix.insert.size());
+    out.append(text.substr(0, *from)).append(fix.insert).append(text.substr(*to));
+    return out;
+}
+
+} // namespace mirutona
