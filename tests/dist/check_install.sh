@@ -31,6 +31,12 @@ done
 for page in mirutona mirutona-check; do
   warnings=$(zcat "$root/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z 2>&1 || true)
   [ -z "$warnings" ] || fail "manual page $page: $warnings"
+  # A line that ends in a full stop ends a sentence for groff, which then
+  # puts two spaces after it: ".B ." before "are left out" needs its "\&".
+  # Each paragraph on one line, so that only such spaces are doubled.
+  sentences=$(zcat "$root/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -rLL=5000n -P-cbou 2>/dev/null |
+    grep -E '[.?!][])"'"'"']*  +[a-z]' || true)
+  [ -z "$sentences" ] || fail "manual page $page: a sentence ends too early: $sentences"
   zcat "$root/share/man/man1/$page.1.gz" | grep -q "mirutona $version" || fail "manual page $page: version"
 done
 [ "$("$root/bin/mirutona-check" --version)" = "mirutona-check $version" ] || fail "mirutona-check --version"
