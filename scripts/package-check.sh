@@ -2,9 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages twice, from copies at two different paths, and
 # checks them without installing anything on this machine: byte-identical
-# builds, lintian and hardening-check clean, dependencies that apt can meet
-# (simulated), a checker package without Qt, and both programs run from a
-# throwaway root the packages are unpacked into.
+# builds that compile only what they ship, lintian and hardening-check clean,
+# each package's metainfo valid and naming its own programs, dependencies
+# that apt can meet (simulated), a checker package without Qt, and both
+# programs run from a throwaway root the packages are unpacked into. The
+# second copy is then built again as a buildd rebuilds a release (binNMU,
+# version 1.05+b1), and that build's programs show that version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -17,10 +20,30 @@ scripts/package.sh "$scratch/another/path/package" >/dev/null
 for deb in build/package/*.deb; do
   cmp -s "$deb" "$scratch/another/path/package/${deb##*/}" || fail "${deb##*/} differs between two builds"
 done
+# Nothing but the two programs is linked (no tests, no developers' tools).
+linked=$(find build/package/mirutona-*/obj-* -name CMakeFiles -prune -o -type f -perm -u+x -print |
+  while read -r f; do if [ "$(head -c 4 "$f")" = $'\x7fELF' ]; then echo "${f##*/}"; fi; done | sort | tr '\n' ' ' || true)
+[ "$linked" = "mirutona mirutona-check " ] || fail "the package build linked: $linked"
 
 debs=(build/package/mirutona_*_amd64.deb build/package/mirutona-check_*_amd64.deb)
 lintian -EviIL +pedantic --fail-on error,warning --tag-display-limit 0 "${debs[@]}" build/package/mirutona_*.dsc \
   >"$scratch/lintian" 2>&1 || fail "lintian: $(grep -v -e 'root privileges' -e '^N:' "$scratch/lintian")"
+
+# Each package's metainfo is valid and names exactly the programs the package ships.
+for deb in "${debs[@]}"; do
+  name=$(dpkg-deb --field "$deb" Package)
+  dpkg-deb -x "$deb" "$scratch/$name"
+  named=""
+  for metainfo in "$scratch/$name"/usr/share/metainfo/*.xml; do
+    [ -f "$metainfo" ] || continue
+    appstreamcli validate --no-net "$metainfo" >"$scratch/appstream" 2>&1 ||
+      fail "metainfo of $name: $(cat "$scratch/appstream")"
+    named+=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1\n|p' "$metainfo")$'\n'
+  done
+  named=$(grep . <<<"$named" | sort | tr '\n' ' ' || true)
+  shipped=$(cd "$scratch/$name/usr/bin" && ls | sort | tr '\n' ' ')
+  [ "$named" = "$shipped" ] || fail "the metainfo of $name names ($named), the package ships ($shipped)"
+done
 
 root="$scratch/root"
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
@@ -50,5 +73,40 @@ started=$?
 set -e
 [ "$started" -eq 124 ] || fail "the unpacked window ended with $started"
 
-((status == 0)) && echo "package-check: built twice alike, lintian and hardening clean, ran from a throwaway root: $(cd build/package && echo ./*.deb)"
+# A buildd's rebuild: a binary-only entry on top of the changelog, built with
+# -B as buildds do, in the second copy (cleaned first by dpkg-buildpackage).
+tree=$(echo "$scratch"/another/path/package/mirutona-*/)
+rebuilt=$(dirname "$tree")/rebuild
+stamp=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)
+{
+  printf 'mirutona (%s+b1) unstable; urgency=low, binary-only=yes\n\n' "$version"
+  printf '  * Binary-only non-maintainer upload for amd64; no source changes.\n\n'
+  printf ' -- amd64 Build Daemon (x86-01) <buildd_amd64-x86-01@buildd.debian.org>  %s\n\n' \
+    "$(LC_ALL=C date -u -R -d "@$((stamp + 86400))")"
+  cat debian/changelog
+} >"$tree/debian/changelog"
+if (cd "$tree" && dpkg-buildpackage -us -uc -B >"$scratch/rebuild.log" 2>&1); then
+  mkdir -p "$rebuilt"
+  for deb in "${debs[@]}"; do
+    name=$(dpkg-deb --field "$deb" Package)
+    rebuilt_deb=$(dirname "$tree")/${name}_$version+b1_amd64.deb
+    [ -f "$rebuilt_deb" ] || { fail "the rebuild made no ${rebuilt_deb##*/}"; continue; }
+    dpkg-deb -x "$rebuilt_deb" "$rebuilt"
+    # The release it builds is the same: the metainfo does not change.
+    for metainfo in "$scratch/$name"/usr/share/metainfo/*.xml; do
+      cmp -s "$metainfo" "$rebuilt/usr/share/metainfo/${metainfo##*/}" || fail "the rebuild changed ${metainfo##*/}"
+    done
+  done
+  [ "$("$rebuilt/usr/bin/mirutona-check" --version)" = "mirutona-check $version+b1" ] || fail "rebuilt mirutona-check --version"
+  [ "$(env -u DISPLAY "$rebuilt/usr/bin/mirutona" --version)" = "mirutona $version+b1" ] || fail "rebuilt mirutona --version"
+  for page in mirutona mirutona-check; do
+    zcat "$rebuilt/usr/share/man/man1/$page.1.gz" | grep -q "mirutona $version+b1" || fail "rebuilt manual page $page: version"
+  done
+  lintian -EviIL +pedantic --fail-on error,warning --tag-display-limit 0 "$(dirname "$tree")"/*+b1_amd64.deb \
+    >"$scratch/lintian" 2>&1 || fail "lintian of the rebuild: $(grep -v -e 'root privileges' -e '^N:' "$scratch/lintian")"
+else
+  fail "the rebuild $version+b1: $(tail -n 20 "$scratch/rebuild.log")"
+fi
+
+((status == 0)) && echo "package-check: built twice alike, lintian and hardening clean, ran from a throwaway root, rebuilt as $version+b1: $(cd build/package && echo ./*.deb)"
 exit $status

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev fonts-noto-cjk
+  qt6-base-dev fonts-noto-cjk fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3-jsonschema vim pre-commit

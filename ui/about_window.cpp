@@ -29,7 +29,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     QLabel* picIcon = place(new QLabel(this), "picIcon", 240, 240, 480, 480);
     picIcon->setPixmap(QPixmap(QStringLiteral(":/mirutona/icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picIcon->resize(32, 32);
-    label("lblTitle", QStringLiteral("ミルトナv") + QLatin1String(version), 1080, 240, 1965, 240);
+    label("lblTitle", QStringLiteral("ミルトナv") + QLatin1String(release), 1080, 240, 1965, 240);
     QLabel* description = label("lblDescription", QStringLiteral("Java,Cなどのソースの中かっこのチェックをします。"),
                                 1050, 600, 3885, 330);
     description->setWordWrap(true);
