@@ -14,6 +14,7 @@
 #include "core/check/brace_sinks.h"
 #include "core/chunked_array.h"
 #include "core/text/cp932_table.h"
+#include "core/text/fullwidth.h"
 #include "core/decimal.h"
 #include "core/text/line_split.h"
 #include "core/files/piece_reader.h"
@@ -279,6 +280,7 @@ public:
             breaks_after_stop_ += count_breaks(std::string_view(p.data, p.scan), p.before);
         }
         if (utf8 && look_for_bidi && !bidi_) bidi_ = find_bidi_control(p.data, 0, p.scan, p.avail) < p.scan;
+        if (!fullwidth_) fullwidth_ = may_hold_fullwidth(p.data, p.scan, p.avail);
         last_ = p.data[p.scan - 1];
         any_ = true;
     }
@@ -293,6 +295,7 @@ public:
         s.lines = any_ ? breaks + (is_break(last_) ? 0 : 1) : 0;
         scan_.left().finish(s);
         s.bidi = bidi_ && encoding.format.encoding == Encoding::utf8;
+        s.fullwidth = fullwidth_;
         return s;
     }
 
@@ -300,6 +303,7 @@ private:
     ScanRules rules_;
     ReadingScan<SummarySink> scan_;
     bool bidi_ = false;
+    bool fullwidth_ = false;
     std::size_t breaks_after_stop_ = 0;
     char last_ = '\0';
     bool any_ = false;
@@ -341,36 +345,152 @@ Result<std::vector<TextPosition>, ReadError> positions_in_line(int fd, const Sou
     return out;
 }
 
-// Puts a line's warning after its errors: errors go out at once, the warning
-// of a line once a later line is reached.
+// Puts a line's warnings after its errors: errors go out at once, the
+// warnings of a line, in the order they were found, once a later line is reached.
 class ProblemOrder {
 public:
     explicit ProblemOrder(const std::function<void(const Diagnostic&)>& emit) : emit_(emit) {}
 
     void error(const Diagnostic& d)
     {
-        if (pending_ && pending_->line < d.line) flush();
+        if (!pending_.empty() && pending_.front().line < d.line) flush();
         emit_(d);
     }
+    // One warning a line, naming each character once.
     void bidi(TextPosition at, char32_t c)
     {
-        if (pending_ && pending_->line != at.line) flush();
-        if (!pending_) pending_ = Diagnostic::at(Diagnostic::Kind::bidi_control, at.line, at, '\0');
-        if (pending_->chars.find(c) == std::u32string::npos) pending_->chars += c;
+        Diagnostic& d = line_warning(Diagnostic::Kind::bidi_control, at);
+        if (d.chars.find(c) == std::u32string::npos) d.chars += c;
+    }
+    void fullwidth_space(TextPosition at)
+    {
+        Diagnostic& d = line_warning(Diagnostic::Kind::fullwidth_space, at);
+        if (d.chars.empty()) d.chars.push_back(ideographic_space);
+    }
+    // One warning a brace.
+    void fullwidth_brace(TextPosition at, char32_t c)
+    {
+        to_line(at.line);
+        Diagnostic d = Diagnostic::at(Diagnostic::Kind::fullwidth_brace, at.line, at, ascii_brace_of(c));
+        d.chars.push_back(c);
+        pending_.push_back(d);
     }
     void flush()
     {
-        if (pending_) emit_(*pending_);
-        pending_.reset();
+        for (const Diagnostic& d : pending_) emit_(d);
+        pending_.clear();
     }
 
 private:
+    void to_line(std::int64_t line)
+    {
+        if (!pending_.empty() && pending_.front().line != line) flush();
+    }
+    Diagnostic& line_warning(Diagnostic::Kind kind, const TextPosition& at)
+    {
+        to_line(at.line);
+        for (Diagnostic& d : pending_) {
+            if (d.kind == kind) return d;
+        }
+        pending_.push_back(Diagnostic::at(kind, at.line, at, '\0'));
+        return pending_.back();
+    }
+
     const std::function<void(const Diagnostic&)>& emit_;
-    std::optional<Diagnostic> pending_;
+    std::vector<Diagnostic> pending_; // all on one line
+};
+
+// Finds the full-width look-alikes of a piece that a compiler would meet:
+// braces outside comments (and literals, when they are read) and ideographic
+// spaces in a line's indentation. Whether a place is in a comment is left to
+// a scan of its own over a copy of each piece in which every such character
+// starts with a '{': the places where it counts a brace are the ones.
+class FullwidthFinder {
+public:
+    struct Found {
+        std::size_t offset; // in the piece
+        char32_t c;
+        bool counted = false;
+    };
+
+    FullwidthFinder(const SourceEncoding& encoding, const ScanRules& rules)
+        : cp932_(is_cp932(encoding))
+        , rules_(rules)
+        , scanner_(*this, rules)
+    {
+    }
+    FullwidthFinder(const FullwidthFinder&) = delete;
+    FullwidthFinder& operator=(const FullwidthFinder&) = delete;
+
+    // The ones of the piece, in order; every piece of the text comes here, in order.
+    const std::vector<Found>& piece(const Piece& p)
+    {
+        found_.clear();
+        Cp932SecondBytes second(p.data);
+        const auto* u = reinterpret_cast<const unsigned char*>(p.data);
+        for (std::size_t at = find_fullwidth(p.data, 0, p.scan, p.avail, cp932_); at < p.scan;) {
+            if (cp932_ && at > 0 && second.at(at)) { // an 0x81 that ends a character
+                at = find_fullwidth(p.data, at + 1, p.scan, p.avail, cp932_);
+                continue;
+            }
+            std::size_t len = 0;
+            const char32_t c = fullwidth_at(p.data + at, cp932_, len);
+            if (c != ideographic_space || in_indent(u, at)) found_.push_back({at, c});
+            at = find_fullwidth(p.data, at + len, p.scan, p.avail, cp932_);
+        }
+        indent_at_start_ = in_indent(u, p.scan);
+
+        copy_.assign(p.data, p.data + p.avail);
+        if (cp932_) mask_trail_bytes(copy_.data(), p.scan, rules_.literals);
+        for (const Found& f : found_) copy_[f.offset] = '{';
+        next_ = 0;
+        scanner_.feed(copy_.data(), p.scan, p.avail, p.before);
+        return found_;
+    }
+
+    // Sink of the scan.
+    void open(std::int64_t, const char* at)
+    {
+        const auto offset = static_cast<std::size_t>(at - copy_.data());
+        while (next_ < found_.size() && found_[next_].offset < offset) ++next_;
+        if (next_ < found_.size() && found_[next_].offset == offset) found_[next_].counted = true;
+    }
+    bool close(std::int64_t, const char*) { return true; }
+
+private:
+    // Whether only spaces, tabs and ideographic spaces stand between the last
+    // line break before `at` and `at`.
+    bool in_indent(const unsigned char* u, std::size_t at) const
+    {
+        while (at > 0) {
+            const unsigned char b = u[at - 1];
+            if (b == ' ' || b == '\t') {
+                --at;
+            } else if (b == '\n' || b == '\r') {
+                return true;
+            } else if (cp932_ && at >= 2 && u[at - 2] == 0x81 && b == 0x40) {
+                at -= 2; // an ideographic space
+            } else if (!cp932_ && at >= 3 && u[at - 3] == 0xE3 && u[at - 2] == 0x80 && b == 0x80) {
+                at -= 3;
+            } else {
+                return false;
+            }
+        }
+        return indent_at_start_;
+    }
+
+    bool cp932_;
+    ScanRules rules_;
+    RuleScanner<FullwidthFinder> scanner_;
+    std::vector<Found> found_;
+    std::vector<char> copy_;
+    std::size_t next_ = 0;
+    bool indent_at_start_ = true;
 };
 
 // The second pass: finds again the braces the first pass left open by their
-// ordinals, and the bidi control characters, and tells where they are.
+// ordinals, the bidi control characters and the full-width look-alikes, and
+// tells where they are.
 class ReportPass {
 public:
     ReportPass(const SourceSummary& summary, ProblemOrder& order)
@@ -381,12 +501,13 @@ public:
         , open_(summary.balance.open)
     {
         have_open_ = open_.next(next_open_);
+        if (summary.fullwidth) fullwidth_ = std::make_unique<FullwidthFinder>(summary.encoding, summary.rules);
     }
     ReportPass(const ReportPass&) = delete;
     ReportPass& operator=(const ReportPass&) = delete;
 
     // Nothing is left to find.
-    bool done() const { return (scanner_.stopped() || all_found()) && !summary_.bidi; }
+    bool done() const { return (scanner_.stopped() || all_found()) && !summary_.bidi && !fullwidth_; }
 
     void piece(const Piece& p)
     {
@@ -400,10 +521,12 @@ public:
         }
         tracker_.begin(p.data, p.scan);
         bidi_at_ = summary_.bidi ? find_bidi_control(p.data, 0, p.scan, p.avail) : p.scan;
+        wide_ = fullwidth_ ? &fullwidth_->piece(p) : nullptr;
+        wide_next_ = 0;
         scan_end_ = p.scan;
         avail_ = p.avail;
         if (!scanner_.stopped() && !all_found()) scanner_.feed(scanned_, p.scan, p.avail, p.before);
-        bidi_before(p.scan);
+        warnings_before(p.scan);
         tracker_.end();
     }
 
@@ -425,20 +548,34 @@ private:
         if (!open && ordinal_ != summary_.balance.stop_ordinal) return;
         if (open) have_open_ = open_.next(next_open_);
         const std::size_t offset = static_cast<std::size_t>(at - scanned_);
-        bidi_before(offset);
+        warnings_before(offset);
         if (!open) return; // the '}' that stopped the scan, told first
         const TextPosition pos = tracker_.at(raw_ + offset);
         order_.error(Diagnostic::at(Diagnostic::Kind::unclosed, pos.line, pos, b));
     }
 
-    // Every bidi control character before `offset` in this piece.
-    void bidi_before(std::size_t offset)
+    // Every bidi control character and full-width look-alike before `offset`
+    // in this piece, in order.
+    void warnings_before(std::size_t offset)
     {
-        while (bidi_at_ < offset) {
-            std::size_t len = 0;
-            const char32_t c = decode_char(std::string_view(raw_, avail_), bidi_at_, len);
-            order_.bidi(tracker_.at(raw_ + bidi_at_), c);
-            bidi_at_ = find_bidi_control(raw_, bidi_at_ + len, scan_end_, avail_);
+        while (true) {
+            if (wide_) {
+                while (wide_next_ < wide_->size() && !(*wide_)[wide_next_].counted) ++wide_next_;
+            }
+            const std::size_t wide_at = wide_ && wide_next_ < wide_->size() ? (*wide_)[wide_next_].offset : scan_end_;
+            if (bidi_at_ < offset && bidi_at_ < wide_at) {
+                std::size_t len = 0;
+                const char32_t c = decode_char(std::string_view(raw_, avail_), bidi_at_, len);
+                order_.bidi(tracker_.at(raw_ + bidi_at_), c);
+                bidi_at_ = find_bidi_control(raw_, bidi_at_ + len, scan_end_, avail_);
+            } else if (wide_at < offset) {
+                const char32_t c = (*wide_)[wide_next_++].c;
+                const TextPosition at = tracker_.at(raw_ + wide_at);
+                if (c == ideographic_space) order_.fullwidth_space(at);
+                else order_.fullwidth_brace(at, c);
+            } else {
+                return;
+            }
         }
     }
 
@@ -454,6 +591,9 @@ private:
     const char* raw_ = nullptr;
     const char* scanned_ = nullptr;
     std::size_t bidi_at_ = 0;
+    std::unique_ptr<FullwidthFinder> fullwidth_; // when the text may hold such characters
+    const std::vector<FullwidthFinder::Found>* wide_ = nullptr; // those of this piece
+    std::size_t wide_next_ = 0;
     std::size_t scan_end_ = 0;
     std::size_t avail_ = 0;
 };
@@ -725,6 +865,10 @@ std::string diagnostic_text(const Diagnostic& d)
         return unclosed_text(d.line, d.brace);
     case Diagnostic::Kind::lost_brace:
         return hint_text(BraceHint{d.brace, d.line, d.spot, {}});
+    case Diagnostic::Kind::fullwidth_brace:
+        return std::to_string(d.line) + "行目の" + (d.brace == '{' ? "｛" : "｝") + "は全角です";
+    case Diagnostic::Kind::fullwidth_space:
+        return std::to_string(d.line) + "行目のインデントに全角スペースがあります";
     case Diagnostic::Kind::bidi_control:
         break;
     }
@@ -761,7 +905,7 @@ Result<bool, ReadError> report_found(int fd, const SourceSummary& summary, const
         const TextPosition& stop = at.value().front();
         emit(Diagnostic::at(Diagnostic::Kind::unmatched_close, summary.balance.stop_line, stop, '}'));
     }
-    if (summary.open_places && !summary.bidi) {
+    if (summary.open_places && !summary.bidi && !summary.fullwidth) {
         // The first pass knows where every open brace is: only their lines are read again.
         const std::vector<BracePlace>& places = *summary.open_places;
         for (std::size_t i = 0; i < places.size();) {
@@ -796,7 +940,7 @@ Result<bool, ReadError> report_found(int fd, const SourceSummary& summary, const
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, const std::function<void(const Diagnostic&)>& emit,
                                         std::size_t piece_size)
 {
-    if (summary.balance.balanced() && !summary.bidi) return true;
+    if (summary.balance.balanced() && !summary.bidi && !summary.fullwidth) return true;
     const auto found = report_found(fd, summary, emit, piece_size);
     if (!found) return found;
     if (summary.balance.balanced()) return true;

@@ -47,6 +47,7 @@ struct SourceSummary {
     TextBalance balance;
     std::uint64_t stop_offset = 0; // the '}' that stopped the scan, in the file
     bool bidi = false;             // some bidi control character is in the text
+    bool fullwidth = false;        // a full-width look-alike may be in the text (see fullwidth.h); report_problems tells
     // Where the open braces are, when they were few enough to keep.
     std::optional<std::vector<BracePlace>> open_places;
 };
@@ -61,13 +62,15 @@ struct Diagnostic {
         unclosed,        // a brace left without partner
         bidi_control,    // a line holding bidi control characters: a warning
         lost_brace,      // where a brace was probably lost, judged from indentation: a note
+        fullwidth_brace, // ｛ or ｝ outside comments (and literals, when they are read): a warning
+        fullwidth_space, // a line whose indentation holds an ideographic space U+3000: a warning
     };
     Kind kind;
     std::int64_t line = 0;
-    std::int64_t column = 0;    // of the brace, or of the first bidi control character: display columns
+    std::int64_t column = 0;    // of the brace, of the first bidi control character or of the character: display columns
     std::int64_t character = 0; // the same in characters (Unicode code points), from 1
-    char brace = '\0';
-    std::u32string chars;    // bidi_control: each character found on the line, once, in order
+    char brace = '\0';       // fullwidth_brace: the ASCII brace it looks like
+    std::u32string chars;    // bidi_control: each character found on the line, once, in order; fullwidth_*: the character
     std::int64_t byte = 0;   // the same in bytes of the line as UTF-8, from 1
     HintSpot spot = HintSpot::line_start; // lost_brace: where on the line
 
@@ -76,15 +79,18 @@ struct Diagnostic {
 
 // "5行目の}に対応する{がありません", "5行目の{が閉じられていません",
 // "5行目に表示順を変える制御文字 U+202E があります",
-// "5行目の前に}が抜けているようです（インデントから見た推測）".
+// "5行目の前に}が抜けているようです（インデントから見た推測）", "5行目の｝は全角です",
+// "5行目のインデントに全角スペースがあります".
 std::string diagnostic_text(const Diagnostic& d);
 
 // Reports what summarize_source found, with positions, one diagnostic per
 // brace: first the '}' that stopped the scan, then in line order every '{'
-// left open and every line with bidi control characters, a line's braces
-// before its warning; last, for a text that does not balance, where a brace
+// left open and every line with bidi control characters, every full-width
+// brace outside comments and every line indented with ideographic spaces, a
+// line's braces before its warnings; last, for a text that does not balance, where a brace
 // was probably lost, if its indentation tells (see brace_hint.h). Nothing for
-// a balanced text without such characters.
+// a balanced text without such characters. Full-width characters inside
+// comments (and, when they are read, literals) are no concern of a compiler's.
 // (The window's report also lists the stopping '}' among the braces left
 // open; a diagnostic names each brace once.)
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary,
