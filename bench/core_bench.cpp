@@ -8,7 +8,7 @@
 #include "core/text/cp932.h"
 #include "core/text/decode.h"
 #include "core/text/line_split.h"
-#include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
 #include "generate.h"
 
 namespace {

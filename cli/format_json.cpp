@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/decimal.h"
-#include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
 #include "core/version.h"
 #include "formatter.h"
 #include "json_text.h"

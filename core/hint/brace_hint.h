@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <string_view>
 
-#include "core/text/position_tracker.h"
 #include "core/check/scan_rules.h"
+#include "core/hint/hint_input.h"
+#include "core/text/position_tracker.h"
 
 namespace mirutona {
 
@@ -39,20 +38,8 @@ struct BraceHint {
     TextPosition at;       // the place itself
 };
 
-// Calls `visit` with each line of the text in turn, as UTF-8 without its line
-// break, until it returns false; false when the text could not be read.
-using HintLineVisitor = std::function<bool(std::string_view)>;
-using ReadHintLines = std::function<bool(const HintLineVisitor& visit)>;
-
 // Reads the text twice, in memory that does not grow with it; stops at the
 // second '}' without partner, when no hint can come any more.
 std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintLines& read);
-
-// The longest line the finder reads, the deepest blocks it follows and the
-// most lines it reads (a source written by hand is far shorter): a text
-// beyond any gets no hint.
-inline constexpr std::size_t most_hint_line = std::size_t{1} << 16;
-inline constexpr std::size_t most_hint_depth = 1024;
-inline constexpr std::int64_t most_hint_lines = std::int64_t{1} << 19;
 
 } // namespace mirutona

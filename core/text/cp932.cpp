@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include "core/text/cp932_table.h"
+#include "core/text/utf8_validator.h"
 
 namespace mirutona {
 

@@ -3,6 +3,7 @@
 
 #include "core/text/cp932.h"
 #include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
 
 namespace mirutona {
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
 
 #include "core/text/bidi.h"
 

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "core/hint/line_facts.h"
+
+#include <algorithm>
+
+#include "core/hint/hint_input.h"
+
+namespace mirutona::hint {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+bool is_word(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// A macro alone on its line ("G_BEGIN_DECLS", "_GLIBCXX20_CONSTEXPR").
+bool is_macro(std::string_view code)
+{
+    return code.size() > 1 && std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+// A label, "case …:", "default:" or "public:": a line that says nothing of blocks.
+bool is_label(std::string_view code)
+{
+    if (code.starts_with("case ") || code.starts_with("case(") || code.starts_with("default")) return code.back() == ':';
+    std::size_t i = 0;
+    while (i < code.size() && is_word(code[i])) ++i;
+    if (i == 0) return false;
+    while (i < code.size() && is_space(code[i])) ++i;
+    return i + 1 == code.size() && code[i] == ':';
+}
+
+bool is_condition(std::string_view line)
+{
+    if (!line.starts_with('#')) return false;
+    line.remove_prefix(1);
+    while (!line.empty() && is_space(line.front())) line.remove_prefix(1);
+    return line.starts_with("if") || line.starts_with("el");
+}
+
+bool is_name(char c) { return is_word(c) || c == ':'; }
+
+std::uint64_t name_hash(std::string_view name)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h | 1; // never 0
+}
+
+// What a closing comment calls a namespace: its name, or "extern".
+std::uint64_t namespace_name(std::string_view code)
+{
+    std::size_t at = code.find("namespace");
+    if (at == std::string_view::npos) return name_hash("extern");
+    at += 9;
+    while (at < code.size() && is_space(code[at])) ++at;
+    std::size_t end = at;
+    while (end < code.size() && is_name(code[end])) ++end;
+    return end > at ? name_hash(code.substr(at, end - at)) : 0;
+}
+
+bool has_word(std::string_view code, std::string_view word)
+{
+    for (std::size_t at = code.find(word); at != std::string_view::npos; at = code.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !is_word(code[at - 1])) && (end == code.size() || !is_word(code[end]))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool LineReader::read(std::string_view text, LineFacts& f)
+{
+    f = LineFacts{};
+    f.number = ++number_;
+    if (text.size() > most_hint_line) return false;
+    buffer_.assign(text);
+    buffer_.push_back('\n');
+    sink_.base = buffer_.data();
+    sink_.braces.clear();
+    if (literals_) literal_.feed(buffer_.data(), buffer_.size(), buffer_.size(), '\0');
+    else window_.feed(buffer_.data(), buffer_.size(), buffer_.size(), '\0');
+    f.braces = &sink_.braces;
+    f.braces_before = braces_;
+    braces_ += static_cast<std::int64_t>(sink_.braces.size());
+    f.braces_after = braces_;
+
+    const bool in_literal = lexer_.line(text, marks_);
+    f.marks = &marks_;
+    std::size_t first = text.size();
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (marks_[i] != Mark::comment && !is_space(text[i])) {
+            if (first == text.size()) first = i;
+            last = i;
+        }
+    }
+    std::size_t lead = 0;
+    while (lead < text.size() && is_space(text[lead])) ++lead;
+    for (std::size_t i = 0; i < lead; ++i) f.indent = text[i] == '\t' ? (f.indent / 8 + 1) * 8 : f.indent + 1;
+    f.opener = f.indent;
+
+    const bool has_code = first < text.size();
+    const bool preprocessor = in_macro_ || (has_code && text[first] == '#');
+    if (preprocessor) in_macro_ = !text.empty() && text.back() == '\\';
+    f.after_condition = condition_;
+    if (has_code) condition_ = preprocessor && is_condition(text.substr(first));
+    if (!has_code || preprocessor || in_literal || first != lead) return true;
+
+    f.code = true;
+    f.braces_after_code = braces_after_code_;
+    braces_after_code_ = braces_;
+    f.first = first;
+    f.end = last + 1;
+    const std::string_view code_text = text.substr(first, last - first + 1);
+    f.in_parens = parens_ > 0;
+    // After a ',' a line goes on with the statement when it is deeper
+    // than the statement's first line, else it is the next item of a list.
+    f.continued = f.in_parens || open_ || (comma_ && f.indent > statement_indent_);
+    f.label = is_label(code_text);
+    f.follows_if = code_text.starts_with("else") && (code_text.size() == 4 || !is_word(code_text[4]));
+    if (is_macro(code_text)) {
+        // Says nothing, and leaves the statement as it was.
+        f.label = true;
+        f.macro = true;
+        return true;
+    }
+    const bool flat = has_word(code_text, "namespace") || has_word(code_text, "extern");
+    if (flat) statement_name_ = namespace_name(code_text);
+    // "namespace a" and its '{' on the next line; deeper lines after a
+    // namespace head that lost its '{' are its content.
+    statement_flat_ = (f.continued && statement_flat_ && (f.in_parens || f.indent == statement_indent_)) || flat;
+    f.flat_head = flat;
+    f.flat = statement_flat_;
+    if (f.flat) f.name = statement_name_;
+    f.leading_close = !sink_.braces.empty() && sink_.braces.front() == std::make_pair(first, '}');
+    f.bare_close = code_text == "}";
+    if (f.leading_close) {
+        // The words of the comment that follows.
+        std::size_t n = 0;
+        for (std::size_t i = last + 1; i < text.size() && n < f.said.size();) {
+            if (marks_[i] == Mark::comment && is_name(text[i])) {
+                std::size_t j = i;
+                while (j < text.size() && is_name(text[j])) ++j;
+                f.said[n++] = name_hash(text.substr(i, j - i));
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+    }
+    if (!f.continued) statement_indent_ = f.indent;
+    f.opener = text[first] == '{' ? f.indent : statement_indent_;
+
+    for (std::size_t i = first; i <= last; ++i) {
+        if (marks_[i] != Mark::code) continue;
+        switch (text[i]) {
+        case '(':
+        case '[':
+            ++parens_;
+            break;
+        case ')':
+        case ']':
+            parens_ = std::max(parens_ - 1, 0);
+            break;
+        case '{':
+        case '}':
+            parens_ = 0;
+            break;
+        default:
+            break;
+        }
+    }
+    const char end = text[last];
+    // A ':' ends only a label; "Name::", "X() :" and "a ? b :" go on.
+    const bool closed = marks_[last] == Mark::code && (end == ';' || end == '{' || end == '}' || end == ',' || (end == ':' && f.label));
+    f.ends_open = !closed && !f.label;
+    open_ = f.ends_open;
+    // Namespaces inside namespaces are indented as each project likes.
+    if (!f.continued && flat) f.label = true;
+    comma_ = marks_[last] == Mark::code && end == ',';
+    return true;
+}
+
+} // namespace mirutona::hint

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/check/scan_rules.h"
+#include "core/hint/blocks.h"
+#include "core/hint/hint_input.h"
+
+namespace mirutona::hint {
+
+// A place where a brace may have been lost.
+struct Place {
+    char brace;
+    std::int64_t line;  // '}': before the line's first character of code; '{': after its last
+    std::size_t byte;   // of that place in the line
+    std::int64_t gap;   // braces that count before it: places with the same gap are one
+    int opener = 0;     // '{': the indentation of the statement it opens a block for
+    bool at_end = false; // '}' after the last line
+    bool flat = false;    // '{': for a namespace or extern "C"
+    std::size_t before_brace = no_brace; // '{': before this brace of the line, not after it
+};
+
+struct FirstReading {
+    bool readable = true;
+    std::int64_t lines = 0;
+    std::int64_t last_code_line = 0;
+    std::size_t last_code_end = 0;
+    std::int64_t braces = 0;
+    std::int64_t depth = 0;
+    std::int64_t unpaired = 0;
+    std::int64_t judged = 0;
+    bool unindented = false; // blocks have lines of their own, none of them indented
+    std::vector<Place> closes; // since the text last came back to depth 0
+    std::vector<Place> opens;  // before the first '}' without partner
+};
+
+// Reads the text once, following its blocks, and gathers the places where a
+// brace may have been lost.
+FirstReading read_first(const ScanRules& rules, const ReadHintLines& read);
+
+} // namespace mirutona::hint

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "core/hint/trial.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "core/hint/line_facts.h"
+#include "core/text/char_width.h"
+#include "core/text/utf8.h"
+
+namespace mirutona::hint {
+
+namespace {
+
+// The place just after the first `n` bytes of a line.
+TextPosition position_after(std::string_view line, std::size_t n)
+{
+    TextPosition p;
+    for (std::size_t i = 0; i < n && i < line.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_char(line, i, len);
+        p.column = next_column(p.column, c);
+        p.character += 1;
+        p.byte += static_cast<std::int64_t>(len); // a byte that is not UTF-8 counts as itself
+        i += len;
+    }
+    return p;
+}
+
+} // namespace
+
+std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places)
+{
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.line < b.line; });
+    std::vector<Tried> tried;
+    tried.reserve(places.size());
+    std::size_t next = 0; // the first place not yet tried
+    LineReader reader(rules);
+    Blocks blocks;
+    LineFacts f;
+    bool readable = true;
+    const auto ignore = [](Disagreement, const LineFacts&) {};
+    const auto start = [&](const Place& p, const TextPosition& at) {
+        tried.push_back(Tried{p, blocks, at});
+        if (p.brace == '{') tried.back().blocks.put_open(p.opener, p.flat);
+        else tried.back().blocks.put_close();
+    };
+    const bool ok = read([&](std::string_view text) {
+        if (!reader.read(text, f)) {
+            readable = false;
+            return false;
+        }
+        std::size_t here = next;
+        while (here < places.size() && places[here].line == f.number) ++here;
+        const auto position = [&](const Place& p) {
+            TextPosition at = position_after(text, p.byte);
+            at.line = f.number;
+            return at;
+        };
+        // A brace put back on this line, or a '{' after it.
+        const auto on_line = [](const Place& p) { return p.brace == '}' ? !p.at_end : p.before_brace != no_brace; };
+        const std::size_t before = tried.size();
+        for (std::size_t i = next; i < here; ++i) {
+            if (on_line(places[i])) tried.push_back(Tried{places[i], blocks, position(places[i])});
+        }
+        for (std::size_t i = 0; i < tried.size(); ++i) {
+            PutBack put;
+            if (i >= before) {
+                put.close_first = tried[i].place.brace == '}';
+                put.open_before = tried[i].place.before_brace;
+            }
+            tried[i].blocks.line(f, ignore, put);
+        }
+        blocks.line(f, ignore);
+        for (std::size_t i = next; i < here; ++i) {
+            if (!on_line(places[i])) start(places[i], position(places[i]));
+        }
+        next = here;
+        return true;
+    });
+    if (!ok || !readable) return std::nullopt;
+    return Trial{std::move(tried), std::move(blocks)};
+}
+
+} // namespace mirutona::hint

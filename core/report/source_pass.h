@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "core/check/literal_scan.h"
+#include "core/check/scan_bytes.h"
+#include "core/check/scan_rules.h"
+#include "core/files/file_read.h"
+#include "core/files/piece_reader.h"
+#include "core/report/source_summary.h"
+#include "core/result.h"
+#include "core/text/cp932_table.h"
+#include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
+
+// What the passes over a source share: how its pieces are cut and read, and
+// the scan of the rules chosen.
+namespace mirutona::source {
+
+inline bool is_cp932(const SourceEncoding& e) { return e.format.encoding == Encoding::cp932 && !e.ascii; }
+
+inline PieceCut cut_for(const SourceEncoding& e)
+{
+    if (e.format.encoding == Encoding::utf8) return PieceCut::utf8;
+    return e.ascii ? PieceCut::anywhere : PieceCut::cp932;
+}
+
+inline bool is_break(char c) { return c == '\n' || c == '\r'; }
+
+// Java read with its literals decodes Unicode escapes: pieces keep them whole.
+inline bool whole_escapes(const ScanRules& rules) { return rules.literals && rules.language == Language::java; }
+
+inline Failure<ReadError> read_error(int err) { return fail(ReadError{ReadError::Code::cannot_read, err}); }
+
+// The scan of the rules chosen, over pieces.
+template <class Sink>
+class RuleScanner {
+public:
+    RuleScanner(Sink& sink, const ScanRules& rules)
+        : window_(sink)
+        , literal_(sink, rules.language)
+        , literals_(rules.literals)
+    {
+    }
+    bool feed(const char* p, std::size_t n, std::size_t avail, char before)
+    {
+        return literals_ ? literal_.feed(p, n, avail, before) : window_.feed(p, n, avail, before);
+    }
+    bool stopped() const { return literals_ ? literal_.stopped() : window_.stopped(); }
+    std::int64_t line() const { return literals_ ? literal_.line() : window_.line(); }
+
+private:
+    scan::WindowScanner<Sink> window_;
+    scan::LiteralScanner<Sink> literal_;
+    bool literals_;
+};
+
+// Runs `pass` over every piece of the file's text, in a known encoding.
+template <class Pass>
+Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const ScanRules& rules, std::size_t piece_size,
+                                 Pass& pass)
+{
+    PieceReader reader(fd, encoding.text_start, cut_for(encoding), piece_size, whole_escapes(rules));
+    Piece piece;
+    while (true) {
+        const auto got = reader.next(piece);
+        if (!got) return fail(got.error());
+        if (!got.value()) return true;
+        if (is_cp932(encoding)) mask_trail_bytes(piece.data, piece.scan, rules.literals);
+        pass.piece(piece);
+    }
+}
+
+// Runs a first pass over the file, reading it both as UTF-8 and as code page
+// 932 until the bytes decide (see two_readings.h): after a byte order mark
+// as UTF-8; otherwise as UTF-8 if all its bytes are, else as code page 932.
+// The pass is told each reading it drops:
+//     void drop_utf8(); void drop_cp932();
+//     void piece(const Piece& p, bool utf8, bool look_for_bidi);
+//     void bidi_found(bool found);
+// where utf8 says whether UTF-8 is still a reading, and look_for_bidi whether
+// the pass must look for bidi control characters itself (after a byte order
+// mark); otherwise the validator finds them on its way.
+template <class Pass>
+Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules, std::size_t piece_size, Pass& pass)
+{
+    // Pieces end between code page 932 characters, so that either reading
+    // can tell its second bytes; after a byte order mark, between UTF-8 ones.
+    auto reader = std::make_unique<PieceReader>(fd, 0, PieceCut::cp932, piece_size, whole_escapes(rules));
+    Utf8Validator validator;
+    bool utf8 = true;
+    bool bom = false;
+    Piece piece;
+    for (bool first = true;; first = false) {
+        const auto got = reader->next(piece);
+        if (!got) return fail(got.error());
+        if (!got.value()) break;
+        if (first && std::string_view(piece.data, piece.avail).starts_with(utf8_bom)) {
+            bom = true;
+            pass.drop_cp932();
+            reader = std::make_unique<PieceReader>(fd, utf8_bom.size(), PieceCut::utf8, piece_size, whole_escapes(rules));
+            continue;
+        }
+        if (utf8 && !bom) {
+            validator.feed(std::string_view(piece.data, piece.scan));
+            if (validator.failed()) {
+                utf8 = false;
+                pass.drop_utf8();
+            }
+        }
+        pass.piece(piece, utf8, bom);
+    }
+    SourceEncoding encoding;
+    if (bom) {
+        encoding.format = {Encoding::utf8, true, true};
+        encoding.text_start = utf8_bom.size();
+        return encoding;
+    }
+    const Utf8Check check = validator.finish(); // the last bytes too
+    pass.bidi_found(validator.bidi());
+    if (utf8 && check.valid) {
+        pass.drop_cp932();
+        // Pure ASCII counts as code page 932, which leaves it as it is.
+        if (check.ascii) encoding = {{Encoding::cp932, false, true}, true, 0};
+        else encoding.format = {Encoding::utf8, false, true};
+        return encoding;
+    }
+    if (utf8) pass.drop_utf8();
+    encoding.format = {Encoding::cp932, false, true};
+    return encoding;
+}
+
+} // namespace mirutona::source
