@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/text/fullwidth.h"
 
+#include <algorithm>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace mirutona {
@@ -69,12 +74,47 @@ bool ascii64(const char* p)
 }
 #endif
 
+#if defined(__x86_64__)
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+
+// Code page 932 thirty-two bytes at a time from p[i]: the place of the first
+// 81 40, 81 6F or 81 70 (and `found`), or where the blocks that fit before n
+// end (p[i, n + 1) readable).
+__attribute__((target("avx2"))) std::size_t cp932_avx2(const char* p, std::size_t i, std::size_t n, bool& found)
+{
+    const __m256i lead = _mm256_set1_epi8(static_cast<char>(0x81));
+    const __m256i at = _mm256_set1_epi8(0x40);
+    const __m256i open = _mm256_set1_epi8(0x6F);
+    const __m256i close = _mm256_set1_epi8(0x70);
+    for (; i + 32 <= n; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        if (_mm256_movemask_epi8(a) == 0) continue; // ASCII
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+        const __m256i second = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, at), _mm256_cmpeq_epi8(b, open)),
+                                               _mm256_cmpeq_epi8(b, close));
+        const auto hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, lead), second)));
+        if (hits != 0) {
+            found = true;
+            return i + static_cast<std::size_t>(__builtin_ctz(hits));
+        }
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 std::size_t find_fullwidth(const char* p, std::size_t from, std::size_t n, std::size_t avail, bool cp932)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     std::size_t i = from;
+#if defined(__x86_64__)
+    if (cp932 && has_avx2 && i + 33 <= avail) {
+        bool found = false;
+        i = cp932_avx2(p, i, std::min(n, avail - 1), found); // each block reads one byte past it
+        if (found) return i;
+    }
+#endif
 #ifdef __SSE2__
     // Each block of 16 reads two bytes past it.
     for (; i + 18 <= avail && i + 16 <= n; i += 16) {
@@ -89,23 +129,6 @@ std::size_t find_fullwidth(const char* p, std::size_t from, std::size_t n, std::
         if (cp932 ? cp932_at(u + i, avail - i) : utf8_at(u + i, avail - i)) return i;
     }
     return n;
-}
-
-bool may_hold_fullwidth(const char* p, std::size_t n, std::size_t avail)
-{
-    std::size_t i = 0;
-#ifdef __SSE2__
-    for (; i + 18 <= avail && i + 16 <= n; i += 16) {
-        while (i + 66 <= avail && i + 64 <= n && ascii64(p + i)) i += 64;
-        if (i + 18 > avail || i + 16 > n) break;
-        if ((utf8_hits(p + i) | cp932_hits(p + i)) != 0) return true;
-    }
-#endif
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    for (; i < n; ++i) {
-        if (utf8_at(u + i, avail - i) || cp932_at(u + i, avail - i)) return true;
-    }
-    return false;
 }
 
 char32_t fullwidth_at(const char* p, bool cp932, std::size_t& len)

@@ -28,9 +28,6 @@ const char* fullwidth_name(char32_t c);
 // before n must end by `avail`.
 std::size_t find_fullwidth(const char* p, std::size_t from, std::size_t n, std::size_t avail, bool cp932);
 
-// Whether p[0, n) may hold one of them in either encoding: never false when it does.
-bool may_hold_fullwidth(const char* p, std::size_t n, std::size_t avail);
-
 // The character at p (found by find_fullwidth) and its length in bytes.
 char32_t fullwidth_at(const char* p, bool cp932, std::size_t& len);
 
