@@ -91,6 +91,7 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
     const __m256i allowed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last_allowed));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev_bytes));
+    __m256i wide = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         // Runs of ASCII, most of any source, sixty-four bytes at a time.
@@ -132,16 +133,17 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
         const __m256i control = _mm256_or_si256(_mm256_and_si256(is(prev2, 0xE2), _mm256_or_si256(after_80, after_81)),
                                                 _mm256_and_si256(is(prev1, 0xD8), is(input, 0x9C)));
         if (!_mm256_testz_si256(control, control)) bidi = true;
-        // Full-width look-alikes: EF BD 9B, EF BD 9D, E3 80 80.
-        const __m256i wide = _mm256_or_si256(
-            _mm256_and_si256(_mm256_and_si256(is(prev2, 0xEF), is(prev1, 0xBD)), _mm256_or_si256(is(input, 0x9B), is(input, 0x9D))),
-            _mm256_and_si256(_mm256_and_si256(is(prev2, 0xE3), is(prev1, 0x80)), is(input, 0x80)));
-        if (!_mm256_testz_si256(wide, wide)) fullwidth = true;
+        // Full-width look-alikes, EF BD 9B, EF BD 9D and E3 80 80, gathered
+        // and looked at once after the blocks.
+        wide = _mm256_or_si256(wide, _mm256_and_si256(_mm256_and_si256(is(prev2, 0xEF), is(prev1, 0xBD)),
+                                                      _mm256_or_si256(is(input, 0x9B), is(input, 0x9D))));
+        wide = _mm256_or_si256(wide, _mm256_and_si256(_mm256_and_si256(is(prev2, 0xE3), is(prev1, 0x80)), is(input, 0x80)));
         const __m256i beyond = _mm256_subs_epu8(input, allowed);
         prev_incomplete = !_mm256_testz_si256(beyond, beyond);
         prev = input;
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(prev_bytes), prev);
+    if (!_mm256_testz_si256(wide, wide)) fullwidth = true;
     return i;
 }
 
