@@ -12,6 +12,10 @@ const char* kind_name(Diagnostic::Kind kind)
         return "unclosed-brace";
     case Diagnostic::Kind::lost_brace:
         return "lost-brace";
+    case Diagnostic::Kind::fullwidth_brace:
+        return "fullwidth-brace";
+    case Diagnostic::Kind::fullwidth_space:
+        return "fullwidth-space";
     case Diagnostic::Kind::bidi_control:
         break;
     }
@@ -22,6 +26,8 @@ const char* severity_name(Diagnostic::Kind kind)
 {
     switch (kind) {
     case Diagnostic::Kind::bidi_control:
+    case Diagnostic::Kind::fullwidth_brace:
+    case Diagnostic::Kind::fullwidth_space:
         return "warning";
     case Diagnostic::Kind::lost_brace:
         return "note";

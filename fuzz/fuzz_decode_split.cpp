@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any bytes decode into lines without a crash; a cleanly decoded text writes
-// back to exactly its bytes, apart from line breaks (every line then ends in CR LF).
+// back to exactly its bytes, apart from the breaks of a text that mixes kinds
+// (every line then ends in the kind most used).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,19 +38,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode_cp932(carried, true, pieces.text, &pieces.replaced);
     if (pieces.text != whole.text || pieces.replaced != whole.replaced) std::abort();
 
-    const auto written = encode_for_file(lines, decoded.format);
-    if (!decoded.format.writable) {
+    // Written back with the breaks it was read with, as the window loads files.
+    const LineBreaks breaks = count_line_breaks(raw);
+    if (breaks.lines != lines.size()) std::abort();
+    TextFormat format = decoded.format;
+    format.line_break = breaks.most_used();
+    format.last_break = breaks.last_break;
+    const auto written = encode_for_file(lines, format);
+    if (!format.writable) {
         if (written.ok()) std::abort();
         return 0;
     }
     if (!written.ok()) std::abort();
-    std::string expected = decoded.format.bom ? std::string(utf8_bom) : std::string();
+    const std::string_view line_break = format.line_break == LineBreak::lf ? "\n" : format.line_break == LineBreak::cr ? "\r" : "\r\n";
+    std::string expected = format.bom ? std::string(utf8_bom) : std::string();
     LineCursor cursor(raw);
     std::string_view line;
+    std::string_view last;
     while (cursor.next(line)) {
         expected.append(line);
-        expected.append("\r\n");
+        expected.append(line_break);
+        last = line;
     }
+    if (!format.last_break && !last.empty()) expected.resize(expected.size() - line_break.size());
     if (written.value() != expected) std::abort();
+    // A text with one kind of break comes back byte for byte.
+    const int kinds = (breaks.crlf > 0) + (breaks.lf > 0) + (breaks.cr > 0);
+    if (kinds <= 1 && written.value() != bytes) std::abort();
     return 0;
 }

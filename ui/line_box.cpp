@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include "colours.h"
 #include "core/text/char_width.h"
+#include "core/text/fullwidth.h"
 #include "core/text/line_split.h"
 #include "core/text/utf8.h"
 #include "shown_text.h"
@@ -187,7 +189,7 @@ qreal LineBox::char_width(std::size_t at) const
     const char32_t c = decode_char(text_, at, len);
     const QFontMetricsF fm(display_font());
     if (c == U'\t') return fm.horizontalAdvance(QString(tab_spaces(column_at(at)), QLatin1Char(' ')));
-    if (is_marked(c)) return fm.horizontalAdvance(mark_text(c));
+    if (is_marked(c, c == ideographic_space && at < indent_end(text_))) return fm.horizontalAdvance(mark_text(c));
     return fm.horizontalAdvance(from_utf8(std::string_view(text_).substr(at, len)));
 }
 
@@ -196,10 +198,13 @@ std::vector<LineBox::Run> LineBox::runs_from(std::size_t from, qreal max_width) 
     const QFontMetricsF fm(display_font());
     std::vector<Run> runs;
     qreal total = 0;
+    // Only an ideographic space asks where the indentation ends.
+    std::optional<std::size_t> indent_at;
+    const auto indent = [&] { return indent_at ? *indent_at : *(indent_at = indent_end(text_)); };
     for (std::size_t at = from; at < text_.size() && total <= max_width;) {
         std::size_t len = 1;
         const char32_t c = decode_char(text_, at, len);
-        if (c == U'\t' || is_marked(c)) {
+        if (c == U'\t' || is_marked(c, c == ideographic_space && at < indent())) {
             const QString shown = c == U'\t' ? QString(tab_spaces(column_at(at)), QLatin1Char(' ')) : mark_text(c);
             runs.push_back({at, at + len, shown, c != U'\t', fm.horizontalAdvance(shown)});
         } else {
@@ -208,7 +213,7 @@ std::vector<LineBox::Run> LineBox::runs_from(std::size_t from, qreal max_width) 
             for (int n = 1; end < text_.size() && n < 256; ++n) {
                 std::size_t next_len = 1;
                 const char32_t next = decode_char(text_, end, next_len);
-                if (next == U'\t' || is_marked(next)) break;
+                if (next == U'\t' || is_marked(next, next == ideographic_space && end < indent())) break;
                 end += next_len;
             }
             const QString shown = from_utf8(std::string_view(text_).substr(at, end - at));

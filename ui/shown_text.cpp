@@ -3,6 +3,7 @@
 
 #include "core/text/bidi.h"
 #include "core/text/char_width.h"
+#include "core/text/fullwidth.h"
 
 namespace mirutona {
 
@@ -37,12 +38,28 @@ void for_each_char(const QString& line, F&& f)
     }
 }
 
+bool is_indent(char32_t c) { return c == U' ' || c == U'\t' || c == ideographic_space; }
+
 } // namespace
 
 bool is_marked(char32_t c)
 {
     if (c == U'\t') return false;
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFEFF || is_bidi_control(c);
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFEFF || is_bidi_control(c)
+           || is_fullwidth_brace(c);
+}
+
+bool is_marked(char32_t c, bool in_indent) { return is_marked(c) || (in_indent && c == ideographic_space); }
+
+std::size_t indent_end(std::string_view utf8)
+{
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        if (utf8[at] == ' ' || utf8[at] == '\t') ++at;
+        else if (utf8.substr(at, 3) == "\xE3\x80\x80") at += 3;
+        else break;
+    }
+    return at;
 }
 
 QString mark_text(char32_t c) { return QLatin1Char('<') + QString::fromStdString(code_point_name(c)) + QLatin1Char('>'); }
@@ -54,12 +71,14 @@ QList<ShownPiece> shown_pieces(const QString& line, std::int64_t column)
     const auto flush = [&](qsizetype end) {
         if (end > plain_start) out.append({line.mid(plain_start, end - plain_start), ShownPiece::Kind::text});
     };
+    bool in_indent = true;
     for_each_char(line, [&](char32_t c, qsizetype at, qsizetype len) {
+        in_indent = in_indent && is_indent(c);
         if (c == U'\t') {
             flush(at);
             out.append({QString(tab_spaces(column), QLatin1Char(' ')), ShownPiece::Kind::tab});
             plain_start = at + len;
-        } else if (is_marked(c)) {
+        } else if (is_marked(c, in_indent)) {
             flush(at);
             out.append({mark_text(c), ShownPiece::Kind::mark});
             plain_start = at + len;
@@ -74,26 +93,39 @@ QList<ShownPiece> shown_pieces(const QString& line, std::int64_t column)
 bool shown_as_is(const QString& line)
 {
     bool as_is = true;
-    for_each_char(line, [&](char32_t c, qsizetype, qsizetype) { as_is = as_is && c != U'\t' && !is_marked(c); });
+    bool in_indent = true;
+    for_each_char(line, [&](char32_t c, qsizetype, qsizetype) {
+        in_indent = in_indent && is_indent(c);
+        as_is = as_is && c != U'\t' && !is_marked(c, in_indent);
+    });
     return as_is;
 }
 
 QString marks_tool_tip(const QString& line)
 {
     QString bidi;
+    QString fullwidth;
     QString other;
     QList<char32_t> seen;
+    bool in_indent = true;
     for_each_char(line, [&](char32_t c, qsizetype, qsizetype) {
-        if (!is_marked(c) || seen.contains(c)) return;
+        in_indent = in_indent && is_indent(c);
+        if (!is_marked(c, in_indent) || seen.contains(c)) return;
         seen.append(c);
-        QString& names = is_bidi_control(c) ? bidi : other;
+        const bool wide = is_fullwidth_brace(c) || c == ideographic_space;
+        QString& names = is_bidi_control(c) ? bidi : wide ? fullwidth : other;
         if (!names.isEmpty()) names += QStringLiteral("、");
         names += QString::fromStdString(code_point_name(c)) + QLatin1Char(' ')
-                 + QString::fromLatin1(is_bidi_control(c) ? bidi_control_name(c) : other_name(c));
+                 + QString::fromLatin1(is_bidi_control(c) ? bidi_control_name(c) : wide ? fullwidth_name(c) : other_name(c));
     });
     QString tip;
-    if (!bidi.isEmpty()) tip = QStringLiteral("表示順を変える制御文字: ") + bidi;
-    if (!other.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("見えない文字: ") + other;
+    const auto add = [&tip](const QString& group, const QString& names) {
+        if (names.isEmpty()) return;
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + group + names;
+    };
+    add(QStringLiteral("表示順を変える制御文字: "), bidi);
+    add(QStringLiteral("半角に見える全角文字: "), fullwidth);
+    add(QStringLiteral("見えない文字: "), other);
     return tip;
 }
 

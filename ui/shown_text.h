@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include <QList>
 #include <QString>
@@ -14,9 +16,16 @@ namespace mirutona {
 // columns, the unit of the checker's columns. Only the display changes.
 
 // Bidi controls (the means of "Trojan Source"), line and paragraph
-// separators, the other control characters but the tab, and the zero width
-// no-break space.
+// separators, the other control characters but the tab, the zero width
+// no-break space, and the full-width braces ｛ and ｝.
 bool is_marked(char32_t c);
+// The same, and the ideographic space U+3000 where it stands in a line's
+// indentation (its leading spaces, tabs and ideographic spaces): there it
+// looks like the spaces a compiler wants, elsewhere it is ordinary Japanese text.
+bool is_marked(char32_t c, bool in_indent);
+
+// Where a line's indentation ends: its byte length in UTF-8.
+std::size_t indent_end(std::string_view utf8);
 
 // "<U+202E>".
 QString mark_text(char32_t c);
@@ -40,7 +49,8 @@ QList<ShownPiece> shown_pieces(const QString& line, std::int64_t column = 1);
 bool shown_as_is(const QString& line);
 
 // Names the line's marked characters, e.g. "表示順を変える制御文字: U+202E
-// RIGHT-TO-LEFT OVERRIDE (RLO)"; empty when it has none.
+// RIGHT-TO-LEFT OVERRIDE (RLO)" or "半角に見える全角文字: U+FF5D FULLWIDTH
+// RIGHT CURLY BRACKET"; empty when it has none.
 QString marks_tool_tip(const QString& line);
 
 } // namespace mirutona

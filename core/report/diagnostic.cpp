@@ -23,6 +23,10 @@ std::string diagnostic_text(const Diagnostic& d)
         return unclosed_text(d.line, d.brace);
     case Diagnostic::Kind::lost_brace:
         return hint_text(BraceHint{d.brace, d.line, d.spot, {}});
+    case Diagnostic::Kind::fullwidth_brace:
+        return std::to_string(d.line) + "行目の" + (d.brace == '{' ? "｛" : "｝") + "は全角です";
+    case Diagnostic::Kind::fullwidth_space:
+        return std::to_string(d.line) + "行目のインデントに全角スペースがあります";
     case Diagnostic::Kind::bidi_control:
         break;
     }

@@ -57,6 +57,7 @@ public:
     void drop_cp932() { scan_.drop_cp932(); }
     void piece(const Piece& p, bool, bool) { scan_.piece(p); }
     void bidi_found(bool) {}
+    void fullwidth_found(bool) {}
     PartnerSink& partners() { return scan_.left(); }
 
 private:

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include "core/check/open_braces.h"
+#include "core/report/fullwidth_finder.h"
 #include "core/report/source_pass.h"
 #include "core/text/bidi.h"
+#include "core/text/fullwidth.h"
 #include "core/text/position_tracker.h"
 #include "core/text/utf8.h"
 
@@ -57,36 +59,64 @@ Result<std::vector<TextPosition>, ReadError> positions_in_line(int fd, const Sou
     return out;
 }
 
-// Puts a line's warning after its errors: errors go out at once, the warning
-// of a line once a later line is reached.
+// Puts a line's warnings after its errors: errors go out at once, the
+// warnings of a line, in the order they were found, once a later line is reached.
 class ProblemOrder {
 public:
     explicit ProblemOrder(const std::function<void(const Diagnostic&)>& emit) : emit_(emit) {}
 
     void error(const Diagnostic& d)
     {
-        if (pending_ && pending_->line < d.line) flush();
+        if (!pending_.empty() && pending_.front().line < d.line) flush();
         emit_(d);
     }
+    // One warning a line, naming each character once.
     void bidi(TextPosition at, char32_t c)
     {
-        if (pending_ && pending_->line != at.line) flush();
-        if (!pending_) pending_ = Diagnostic::at(Diagnostic::Kind::bidi_control, at.line, at, '\0');
-        if (pending_->chars.find(c) == std::u32string::npos) pending_->chars += c;
+        Diagnostic& d = line_warning(Diagnostic::Kind::bidi_control, at);
+        if (d.chars.find(c) == std::u32string::npos) d.chars += c;
+    }
+    void fullwidth_space(TextPosition at)
+    {
+        Diagnostic& d = line_warning(Diagnostic::Kind::fullwidth_space, at);
+        if (d.chars.empty()) d.chars.push_back(ideographic_space);
+    }
+    // One warning a brace.
+    void fullwidth_brace(TextPosition at, char32_t c)
+    {
+        to_line(at.line);
+        Diagnostic d = Diagnostic::at(Diagnostic::Kind::fullwidth_brace, at.line, at, ascii_brace_of(c));
+        d.chars.push_back(c);
+        pending_.push_back(d);
     }
     void flush()
     {
-        if (pending_) emit_(*pending_);
-        pending_.reset();
+        for (const Diagnostic& d : pending_) emit_(d);
+        pending_.clear();
     }
 
 private:
+    void to_line(std::int64_t line)
+    {
+        if (!pending_.empty() && pending_.front().line != line) flush();
+    }
+    Diagnostic& line_warning(Diagnostic::Kind kind, const TextPosition& at)
+    {
+        to_line(at.line);
+        for (Diagnostic& d : pending_) {
+            if (d.kind == kind) return d;
+        }
+        pending_.push_back(Diagnostic::at(kind, at.line, at, '\0'));
+        return pending_.back();
+    }
+
     const std::function<void(const Diagnostic&)>& emit_;
-    std::optional<Diagnostic> pending_;
+    std::vector<Diagnostic> pending_; // all on one line
 };
 
 // The second pass: finds again the braces the first pass left open by their
-// ordinals, and the bidi control characters, and tells where they are.
+// ordinals, the bidi control characters and the full-width look-alikes, and
+// tells where they are.
 class ReportPass {
 public:
     ReportPass(const SourceSummary& summary, ProblemOrder& order)
@@ -97,12 +127,13 @@ public:
         , open_(summary.balance.open)
     {
         have_open_ = open_.next(next_open_);
+        if (summary.fullwidth) fullwidth_ = std::make_unique<FullwidthFinder>(summary.encoding, summary.rules);
     }
     ReportPass(const ReportPass&) = delete;
     ReportPass& operator=(const ReportPass&) = delete;
 
     // Nothing is left to find.
-    bool done() const { return (scanner_.stopped() || all_found()) && !summary_.bidi; }
+    bool done() const { return (scanner_.stopped() || all_found()) && !summary_.bidi && !fullwidth_; }
 
     void piece(const Piece& p)
     {
@@ -116,10 +147,12 @@ public:
         }
         tracker_.begin(p.data, p.scan);
         bidi_at_ = summary_.bidi ? find_bidi_control(p.data, 0, p.scan, p.avail) : p.scan;
+        wide_ = fullwidth_ ? &fullwidth_->piece(p) : nullptr;
+        wide_next_ = 0;
         scan_end_ = p.scan;
         avail_ = p.avail;
         if (!scanner_.stopped() && !all_found()) scanner_.feed(scanned_, p.scan, p.avail, p.before);
-        bidi_before(p.scan);
+        warnings_before(p.scan);
         tracker_.end();
     }
 
@@ -141,20 +174,34 @@ private:
         if (!open && ordinal_ != summary_.balance.stop_ordinal) return;
         if (open) have_open_ = open_.next(next_open_);
         const std::size_t offset = static_cast<std::size_t>(at - scanned_);
-        bidi_before(offset);
+        warnings_before(offset);
         if (!open) return; // the '}' that stopped the scan, told first
         const TextPosition pos = tracker_.at(raw_ + offset);
         order_.error(Diagnostic::at(Diagnostic::Kind::unclosed, pos.line, pos, b));
     }
 
-    // Every bidi control character before `offset` in this piece.
-    void bidi_before(std::size_t offset)
+    // Every bidi control character and full-width look-alike before `offset`
+    // in this piece, in order.
+    void warnings_before(std::size_t offset)
     {
-        while (bidi_at_ < offset) {
-            std::size_t len = 0;
-            const char32_t c = decode_char(std::string_view(raw_, avail_), bidi_at_, len);
-            order_.bidi(tracker_.at(raw_ + bidi_at_), c);
-            bidi_at_ = find_bidi_control(raw_, bidi_at_ + len, scan_end_, avail_);
+        while (true) {
+            if (wide_) {
+                while (wide_next_ < wide_->size() && !(*wide_)[wide_next_].counted) ++wide_next_;
+            }
+            const std::size_t wide_at = wide_ && wide_next_ < wide_->size() ? (*wide_)[wide_next_].offset : scan_end_;
+            if (bidi_at_ < offset && bidi_at_ < wide_at) {
+                std::size_t len = 0;
+                const char32_t c = decode_char(std::string_view(raw_, avail_), bidi_at_, len);
+                order_.bidi(tracker_.at(raw_ + bidi_at_), c);
+                bidi_at_ = find_bidi_control(raw_, bidi_at_ + len, scan_end_, avail_);
+            } else if (wide_at < offset) {
+                const char32_t c = (*wide_)[wide_next_++].c;
+                const TextPosition at = tracker_.at(raw_ + wide_at);
+                if (c == ideographic_space) order_.fullwidth_space(at);
+                else order_.fullwidth_brace(at, c);
+            } else {
+                return;
+            }
         }
     }
 
@@ -170,6 +217,9 @@ private:
     const char* raw_ = nullptr;
     const char* scanned_ = nullptr;
     std::size_t bidi_at_ = 0;
+    std::unique_ptr<FullwidthFinder> fullwidth_; // when the text may hold such characters
+    const std::vector<FullwidthFinder::Found>* wide_ = nullptr; // those of this piece
+    std::size_t wide_next_ = 0;
     std::size_t scan_end_ = 0;
     std::size_t avail_ = 0;
 };
@@ -186,7 +236,7 @@ Result<bool, ReadError> report_found(int fd, const SourceSummary& summary, const
         const TextPosition& stop = at.value().front();
         emit(Diagnostic::at(Diagnostic::Kind::unmatched_close, summary.balance.stop_line, stop, '}'));
     }
-    if (summary.open_places && !summary.bidi) {
+    if (summary.open_places && !summary.bidi && !summary.fullwidth) {
         // The first pass knows where every open brace is: only their lines are read again.
         const std::vector<BracePlace>& places = *summary.open_places;
         for (std::size_t i = 0; i < places.size();) {

@@ -51,7 +51,7 @@ std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, s
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, const std::function<void(const Diagnostic&)>& emit,
                                         std::size_t piece_size)
 {
-    if (summary.balance.balanced() && !summary.bidi) return true;
+    if (summary.balance.balanced() && !summary.bidi && !summary.fullwidth) return true;
     const auto found = source::report_found(fd, summary, emit, piece_size);
     if (!found) return found;
     if (summary.balance.balanced()) return true;

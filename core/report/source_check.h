@@ -27,10 +27,13 @@ Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules
 
 // Reports what summarize_source found, with positions, one diagnostic per
 // brace: first the '}' that stopped the scan, then in line order every '{'
-// left open and every line with bidi control characters, a line's braces
-// before its warning; last, for a text that does not balance, where a brace
-// was probably lost, if its indentation tells (see brace_hint.h). Nothing for
-// a balanced text without such characters.
+// left open and every line with bidi control characters, every full-width
+// brace outside comments and every line indented with ideographic spaces, a
+// line's braces before its warnings; last, for a text that does not balance,
+// where a brace was probably lost, if its indentation tells (see
+// brace_hint.h). Nothing for a balanced text without such characters.
+// Full-width characters inside comments (and, when they are read, literals)
+// are no concern of a compiler's.
 // (The window's report also lists the stopping '}' among the braces left
 // open; a diagnostic names each brace once.)
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary,

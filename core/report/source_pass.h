@@ -81,10 +81,10 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const S
 // The pass is told each reading it drops:
 //     void drop_utf8(); void drop_cp932();
 //     void piece(const Piece& p, bool utf8, bool look_for_bidi);
-//     void bidi_found(bool found);
+//     void bidi_found(bool found); void fullwidth_found(bool found);
 // where utf8 says whether UTF-8 is still a reading, and look_for_bidi whether
-// the pass must look for bidi control characters itself (after a byte order
-// mark); otherwise the validator finds them on its way.
+// the pass must look for bidi control characters and full-width look-alikes
+// itself (after a byte order mark); otherwise the validator finds them on its way.
 template <class Pass>
 Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules, std::size_t piece_size, Pass& pass)
 {
@@ -122,6 +122,7 @@ Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules,
     }
     const Utf8Check check = validator.finish(); // the last bytes too
     pass.bidi_found(validator.bidi());
+    pass.fullwidth_found(validator.fullwidth());
     if (utf8 && check.valid) {
         pass.drop_cp932();
         // Pure ASCII counts as code page 932, which leaves it as it is.

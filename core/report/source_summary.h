@@ -40,6 +40,7 @@ struct SourceSummary {
     TextBalance balance;
     std::uint64_t stop_offset = 0; // the '}' that stopped the scan, in the file
     bool bidi = false;             // some bidi control character is in the text
+    bool fullwidth = false;        // a full-width look-alike may be in the text (see fullwidth.h); report_problems tells
     // Where the open braces are, when they were few enough to keep.
     std::optional<std::vector<BracePlace>> open_places;
 };

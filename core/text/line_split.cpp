@@ -72,6 +72,63 @@ std::size_t count_lines(std::string_view s)
     return count_breaks(s, '\0') + ((last == '\n' || last == '\r') ? 0 : 1);
 }
 
+LineBreak LineBreaks::most_used() const
+{
+    if (lf > crlf && lf > cr) return LineBreak::lf;
+    if (cr > crlf && cr > lf) return LineBreak::cr;
+    return LineBreak::crlf;
+}
+
+LineBreaks count_line_breaks(std::string_view s)
+{
+    // CRs and LFs by position, and the LFs that close a CR LF pair; a CR LF
+    // counts as neither lone kind.
+    LineBreaks b;
+    if (s.empty()) return b;
+    std::size_t crs = s[0] == '\r' ? 1 : 0;
+    std::size_t lfs = s[0] == '\n' ? 1 : 0;
+    std::size_t pairs = 0;
+    std::size_t i = 1; // each block below looks at the byte before it
+#ifdef __SSE2__
+    // Counted in bytes of three vectors, each byte for its place, summed up
+    // before a byte can overflow.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    const auto sum = [&zero](__m128i counts) {
+        const __m128i halves = _mm_sad_epu8(counts, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(halves)) + static_cast<std::size_t>(_mm_extract_epi16(halves, 4));
+    };
+    while (i + 16 <= s.size()) {
+        __m128i crs_here = zero;
+        __m128i lfs_here = zero;
+        __m128i pairs_here = zero;
+        for (int k = 0; k < 255 && i + 16 <= s.size(); ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i - 1));
+            const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
+            crs_here = _mm_sub_epi8(crs_here, _mm_cmpeq_epi8(v, cr));
+            lfs_here = _mm_sub_epi8(lfs_here, is_lf);
+            pairs_here = _mm_sub_epi8(pairs_here, _mm_and_si128(_mm_cmpeq_epi8(prev, cr), is_lf));
+        }
+        crs += sum(crs_here);
+        lfs += sum(lfs_here);
+        pairs += sum(pairs_here);
+    }
+#endif
+    for (; i < s.size(); ++i) {
+        crs += s[i] == '\r';
+        lfs += s[i] == '\n';
+        pairs += s[i] == '\n' && s[i - 1] == '\r';
+    }
+    b.crlf = pairs;
+    b.cr = crs - pairs;
+    b.lf = lfs - pairs;
+    b.last_break = s.back() == '\n' || s.back() == '\r';
+    b.lines = crs + b.lf + (b.last_break ? 0 : 1);
+    return b;
+}
+
 SourceLines split_lines(std::string text) { return SourceLines(std::move(text)); }
 
 Result<SourceLines, ClipError> split_clipboard(std::string utf8)

@@ -18,8 +18,9 @@ struct EncodeError {
     int line = 0;
 };
 
-// The bytes of the text for its file: every line followed by CR LF, in the
-// encoding it was read in, a UTF-8 byte order mark kept. Never substitutes a character.
+// The bytes of the text for its file: every line followed by the file's line
+// break (none after a last line that had none and is not empty), in the encoding it was read
+// in, a UTF-8 byte order mark kept. Never substitutes a character.
 Result<std::string, EncodeError> encode_for_file(const SourceLines& lines, const TextFormat& format);
 
 // Clipboard text (UTF-8): every line followed by CR LF.

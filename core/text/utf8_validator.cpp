@@ -3,6 +3,7 @@
 #include "core/text/utf8_validator.h"
 
 #include "core/text/bidi.h"
+#include "core/text/fullwidth.h"
 #include "core/text/utf8.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i is(__m256i v, int 
 // Whole blocks of 32 bytes from p; returns how many bytes it took (a multiple
 // of 32), less than n only when the bytes are no UTF-8.
 __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned char* p, std::size_t n, unsigned char* prev_bytes,
-                                                               bool& prev_incomplete, bool& ascii, bool& bidi)
+                                                               bool& prev_incomplete, bool& ascii, bool& bidi, bool& fullwidth)
 {
     const __m256i first_high = lanes(by_first_high);
     const __m256i first_low = lanes(by_first_low);
@@ -91,6 +92,7 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
     const __m256i allowed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last_allowed));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev_bytes));
+    __m256i wide = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         // Runs of ASCII, most of any source, sixty-four bytes at a time.
@@ -132,17 +134,23 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
         const __m256i control = _mm256_or_si256(_mm256_and_si256(is(prev2, 0xE2), _mm256_or_si256(after_80, after_81)),
                                                 _mm256_and_si256(is(prev1, 0xD8), is(input, 0x9C)));
         if (!_mm256_testz_si256(control, control)) bidi = true;
+        // Full-width look-alikes, EF BD 9B, EF BD 9D and E3 80 80, gathered
+        // and looked at once after the blocks.
+        wide = _mm256_or_si256(wide, _mm256_and_si256(_mm256_and_si256(is(prev2, 0xEF), is(prev1, 0xBD)),
+                                                      _mm256_or_si256(is(input, 0x9B), is(input, 0x9D))));
+        wide = _mm256_or_si256(wide, _mm256_and_si256(_mm256_and_si256(is(prev2, 0xE3), is(prev1, 0x80)), is(input, 0x80)));
         const __m256i beyond = _mm256_subs_epu8(input, allowed);
         prev_incomplete = !_mm256_testz_si256(beyond, beyond);
         prev = input;
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(prev_bytes), prev);
+    if (!_mm256_testz_si256(wide, wide)) fullwidth = true;
     return i;
 }
 
 #else
 const bool has_avx2 = false;
-std::size_t validate_blocks_avx2(const unsigned char*, std::size_t, unsigned char*, bool&, bool&, bool&) { return 0; }
+std::size_t validate_blocks_avx2(const unsigned char*, std::size_t, unsigned char*, bool&, bool&, bool&, bool&) { return 0; }
 #endif
 
 } // namespace
@@ -167,13 +175,13 @@ void Utf8Validator::feed_blocks(std::string_view s)
         n -= take;
         if (tail_len_ < sizeof tail_) return;
         tail_len_ = 0;
-        if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_) != sizeof tail_) {
+        if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != sizeof tail_) {
             state_.valid = false;
             return;
         }
     }
     const std::size_t whole = n / 32 * 32;
-    if (validate_blocks_avx2(p, whole, prev_, prev_incomplete_, state_.ascii, bidi_) != whole) {
+    if (validate_blocks_avx2(p, whole, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != whole) {
         state_.valid = false;
         return;
     }
@@ -183,11 +191,13 @@ void Utf8Validator::feed_blocks(std::string_view s)
 
 void Utf8Validator::feed_bytes(std::string_view s)
 {
-    // A whole character: one of the bidi control characters?
+    // A whole character: one of the bidi control characters, or a full-width look-alike?
     const auto look_at = [this](std::string_view bytes, std::size_t at, std::size_t len) {
-        if (len >= 2 && !bidi_) {
+        if (len >= 2 && !(bidi_ && fullwidth_)) {
             std::size_t ignored = 0;
-            bidi_ = is_bidi_control(decode_char(bytes, at, ignored));
+            const char32_t c = decode_char(bytes, at, ignored);
+            bidi_ = bidi_ || is_bidi_control(c);
+            fullwidth_ = fullwidth_ || is_fullwidth_brace(c) || c == ideographic_space;
         }
     };
     std::size_t i = 0;
@@ -257,7 +267,7 @@ Utf8Check Utf8Validator::finish()
         if (tail_len_ > 0) {
             std::memset(tail_ + tail_len_, 0, sizeof tail_ - tail_len_);
             tail_len_ = 0;
-            if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_) != sizeof tail_)
+            if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != sizeof tail_)
                 state_.valid = false;
         }
         if (prev_incomplete_) state_.valid = false;

@@ -28,6 +28,8 @@ public:
     // On the way it looks for the bidi control characters (see bidi.h):
     // whether the bytes fed so far, as far as they are UTF-8, hold one.
     bool bidi() const { return bidi_; }
+    // And for the full-width look-alikes ｛, ｝ and U+3000 (see fullwidth.h).
+    bool fullwidth() const { return fullwidth_; }
 
 private:
     void feed_bytes(std::string_view piece);
@@ -44,6 +46,7 @@ private:
     alignas(32) unsigned char prev_[32] = {};
     bool prev_incomplete_ = false;
     bool bidi_ = false;
+    bool fullwidth_ = false;
     unsigned char tail_[32] = {};
     std::size_t tail_len_ = 0;
 };

@@ -384,6 +384,54 @@ TEST(Checker, BidiControlsAreWarnedAbout)
     EXPECT_NE(json.out.find("\"balanced\":true"), std::string::npos);
 }
 
+// What an input method left on gives for "        }": eight ideographic
+// spaces and a full-width brace. Warned about outside comments (and literals,
+// when they are read), in UTF-8 and Shift_JIS alike and in every format; the
+// status stays that of the braces.
+TEST(Checker, FullwidthLookAlikesAreWarnedAbout)
+{
+    for (const char* name : {"fullwidth.c", "fullwidth_sjis.c"}) {
+        const std::string f = test::fixture(name);
+        const std::string error = f + ":4:16: error: 4行目の{が閉じられていません\n";
+        const std::string line7 = f + ":7:1: warning: 7行目のインデントに全角スペースがあります\n";
+        const std::string literal = f + ":7:21: warning: 7行目の｛は全角です\n";
+        const std::string line8 = f + ":8:1: warning: 8行目のインデントに全角スペースがあります\n" +
+                                  f + ":8:9: warning: 8行目の｝は全角です\n";
+        const CheckerRun r = run_checker({f});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.out, error + line7 + literal + line8 + f + note(10, 1, "行目の前に}")) << name;
+        const CheckerRun literals = run_checker({"--ignore-literals", f});
+        EXPECT_EQ(literals.out, error + line7 + line8 + f + note(10, 1, "行目の前に}")) << name;
+    }
+
+    // A balanced text stays balanced; inside comments nothing is said.
+    const std::string balanced_text = "int f() {\n\xE3\x80\x80return 1; // \xEF\xBD\x9D\n}\n/* \xEF\xBD\x9B\n\xE3\x80\x80 */\n";
+    const CheckerRun ok = run_checker({"-q", "-"}, balanced_text);
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, "<stdin>:2:1: warning: 2行目のインデントに全角スペースがあります\n");
+    // U+3000 after code is ordinary text; a second byte 0x81 in Shift_JIS ("ａ" is 82 81) is no lead.
+    for (const std::string& text : {std::string("int a;\xE3\x80\x80\n"), std::string("\x82\x81\x6F\x82\x81\x40{}\n"), std::string("\x82\xA0\n")}) {
+        const CheckerRun none = run_checker({"-q", "-"}, text);
+        EXPECT_EQ(none.status, 0) << text;
+        EXPECT_EQ(none.out, "") << text;
+    }
+
+    const CheckerRun json = run_checker({"--format=json", "--stdin-name=t.c", "-"}, "{\n\x81\x40\x81\x70}\n");
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("\"encoding\":\"shift_jis\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("{\"line\":2,\"column\":1,\"kind\":\"fullwidth-space\",\"severity\":\"warning\","
+                            "\"text\":\"2行目のインデントに全角スペースがあります\"},\n"
+                            "{\"line\":2,\"column\":3,\"kind\":\"fullwidth-brace\",\"severity\":\"warning\",\"text\":\"2行目の｝は全角です\"}"),
+              std::string::npos) << json.out;
+    const CheckerRun sarif = run_checker({"--format=sarif", "-"}, "\xEF\xBD\x9B\n");
+    EXPECT_NE(sarif.out.find("{\"ruleId\":\"fullwidth-brace\",\"ruleIndex\":4,\"level\":\"warning\""), std::string::npos) << sarif.out;
+    EXPECT_NE(sarif.out.find("\"id\":\"fullwidth-space\",\"name\":\"FullwidthSpace\""), std::string::npos);
+
+    const CheckerRun help = run_checker({"--help"});
+    for (const char* kind : {"fullwidth-brace", "fullwidth-space", "U+FF5B", "U+3000"})
+        EXPECT_NE(help.out.find(kind), std::string::npos) << kind;
+}
+
 TEST(Checker, UsageVersionAndBadOptions)
 {
     const CheckerRun help = run_checker({"--help"});

@@ -50,6 +50,64 @@ TEST(BidiDisplay, ControlsBecomeVisibleMarksInTheirPlace)
               QStringLiteral("表示順を変える制御文字: U+202E RIGHT-TO-LEFT OVERRIDE (RLO)\n見えない文字: U+2028 LINE SEPARATOR"));
 }
 
+// The full-width look-alikes of "{", "}" and an indentation's spaces are
+// marked like the controls: the braces anywhere, the ideographic space only
+// in a line's indentation (elsewhere it is ordinary Japanese text).
+TEST(FullwidthDisplay, LookAlikesAreMarkedAndNamed)
+{
+    const struct {
+        QString line;
+        QString shown;
+    } rows[] = {
+        {QStringLiteral("\u3000\u3000\uFF5D"), QStringLiteral("[<U+3000>][<U+3000>][<U+FF5D>]")},
+        {QStringLiteral(" \t\u3000x\u3000y"), QStringLiteral("        [<U+3000>]x\u3000y")},
+        {QStringLiteral("// \uFF5B\u3000\uFF5D"), QStringLiteral("// [<U+FF5B>]\u3000[<U+FF5D>]")},
+        {QStringLiteral("日本語\u3000です"), QStringLiteral("日本語\u3000です")},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(pieces_text(r.line), r.shown) << r.line.toStdString();
+        EXPECT_EQ(shown_as_is(r.line), r.line == r.shown) << r.line.toStdString();
+    }
+    EXPECT_EQ(indent_end(" \t\xE3\x80\x80x\xE3\x80\x80"), 5u);
+    EXPECT_EQ(marks_tool_tip(QStringLiteral("\u3000\uFF5D\u202E\u3000\uFF5B")),
+              QStringLiteral("表示順を変える制御文字: U+202E RIGHT-TO-LEFT OVERRIDE (RLO)\n"
+                             "半角に見える全角文字: U+3000 IDEOGRAPHIC SPACE、U+FF5D FULLWIDTH RIGHT CURLY BRACKET、"
+                             "U+FF5B FULLWIDTH LEFT CURLY BRACKET"));
+    EXPECT_EQ(marks_tool_tip(QStringLiteral("a\u3000b")), QString());
+
+    // The Shift_JIS file of a beginner whose input method was left on: the
+    // grid cell and the edit box show the marks, and the caret follows them.
+    test::WindowDriver w;
+    w.load_file(QString::fromStdString(test::fixture("fullwidth_sjis.c")));
+    const QString line8 = QStringLiteral("\u3000\u3000\u3000\u3000\uFF5D");
+    ASSERT_EQ(w.cell(8, 2), line8);
+    FlexGrid& g = w.grid();
+    const QRect cell = g.visualRect(g.cell_index(8, 2));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), g.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(g.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("半角に見える全角文字: U+3000 IDEOGRAPHIC SPACE、U+FF5D FULLWIDTH RIGHT CURLY BRACKET"));
+    const QImage grid = g.viewport()->grab().toImage();
+    int marked = 0;
+    for (int x = cell.left(); x <= cell.right(); ++x) marked += grid.pixelColor(x, cell.center().y()) == QColor(mark_back_colour);
+    EXPECT_GT(marked, 20);
+
+    w.double_click(8, 2);
+    LineBox& box = *w.form().Text4;
+    box.resize(2000, box.height());
+    EXPECT_EQ(box.text(), line8);
+    QTest::keyClick(&box, Qt::Key_Home);
+    QTest::keyClick(&box, Qt::Key_Right);
+    const QFontMetricsF fm(box.display_font());
+    EXPECT_NEAR(box.cursor_rect().x() - box.rect_of(0).x(), fm.horizontalAdvance(QStringLiteral("<U+3000>")), 2);
+    const QImage shown = box.grab().toImage();
+    marked = 0;
+    for (int x = 0; x < shown.width(); ++x) marked += shown.pixelColor(x, shown.height() / 2) == QColor(mark_back_colour);
+    EXPECT_GT(marked, 50); // five marks
+    // Past the indentation an ideographic space is text.
+    box.setText(QStringLiteral("x\u3000y"));
+    EXPECT_NEAR(box.rect_of(4).x() - box.rect_of(0).x(), fm.horizontalAdvance(QStringLiteral("x\u3000")), 2);
+}
+
 // The edit box shows the line as the grid does, and its caret stands where
 // typing lands: after "/*" and the mark of U+202E, the next character typed
 // goes after the U+202E.

@@ -34,7 +34,7 @@ void edit_line(test::WindowDriver& w, int r, const QString& text)
     QTest::keyClick(w.form().Text4, Qt::Key_Return);
 }
 
-TEST(Save, RewritesTheFileWithCrLfInItsEncoding)
+TEST(Save, RewritesOnlyTheCorrectedLineInTheFilesEncodingAndLineBreaks)
 {
     test::TempDir dir;
     const struct {
@@ -42,9 +42,12 @@ TEST(Save, RewritesTheFileWithCrLfInItsEncoding)
         std::string bytes;
         std::string saved;
     } cases[] = {
-        {"sjis.c", "a\n\x83\x7B{\rc", "a\r\n\x83\x7B{\r\nx \x83\x7D\r\n"},
-        {"utf8.c", "a\nボ{\nc\n", "a\r\nボ{\r\nx マ\r\n"},
-        {"bom.c", "\xEF\xBB\xBF" "a\r\nb\r\nc", "\xEF\xBB\xBF" "a\r\nb\r\nx マ\r\n"},
+        {"sjis-crlf.c", "a\r\n\x83\x7B{\r\nc\r\n", "a\r\n\x83\x7B{\r\nx \x83\x7D\r\n"},
+        {"sjis-mixed.c", "a\n\x83\x7B{\rc", "a\r\n\x83\x7B{\r\nx \x83\x7D"}, // one LF, one CR: CR LF
+        {"utf8-lf.c", "a\nボ{\nc\n", "a\nボ{\nx マ\n"},
+        {"utf8-cr.c", "a\rボ{\rc\rd\r", "a\rボ{\rx マ\rd\r"},
+        {"utf8-mostly-lf.c", "a\r\nボ{\nc\nd\n", "a\nボ{\nx マ\nd\n"},
+        {"bom.c", "\xEF\xBB\xBF" "a\r\nb\r\nc", "\xEF\xBB\xBF" "a\r\nb\r\nx マ"},
     };
     for (const auto& c : cases) {
         const std::string path = dir.file(c.name);
@@ -152,7 +155,7 @@ TEST(Save, KeepsTheFileItsLinksOwnerAndMode)
     w.trigger("filewr");
     EXPECT_EQ(w.platform.messages, QStringList{QStringLiteral("保存できました")});
     test::FileState after = test::file_state(path);
-    EXPECT_EQ(after.bytes, "int main() {\r\n} // done\r\n");
+    EXPECT_EQ(after.bytes, "int main() {\n} // done\n");
     EXPECT_EQ(test::read_file(dir.file("other.c")), after.bytes);
     after.bytes = before.bytes;
     EXPECT_EQ(after, before);
@@ -171,7 +174,7 @@ TEST(Save, ANameThatIsNotUtf8IsOpenedAndWrittenUnderItsOwnBytes)
     ASSERT_EQ(w.form().table.src_path, path);
     edit_line(w, 1, QStringLiteral("{}"));
     w.trigger("filewr");
-    EXPECT_EQ(test::read_file(path), "{}\r\n");
+    EXPECT_EQ(test::read_file(path), "{}\n");
     EXPECT_EQ(test::tree_state(dir.path()).size(), 1u);
 
     // A drop names it by URL, with the byte percent-encoded.
@@ -192,7 +195,7 @@ TEST(Save, AYesWritesOverAFileChangedSinceLoading)
     w.trigger("filewr");
     EXPECT_EQ(w.platform.questions, QStringList{QStringLiteral("読み込んだ後にファイルが変更されています。上書きしますか？")});
     EXPECT_EQ(w.platform.messages, QStringList{QStringLiteral("保存できました")});
-    EXPECT_EQ(test::read_file(path), "a\r\n");
+    EXPECT_EQ(test::read_file(path), "a\n");
 }
 
 TEST(CsvExport, OverALinkedFileKeepsItsLinks)
@@ -246,7 +249,7 @@ TEST(UnsavedCorrections, AskBeforeTheyAreLost)
             way.act(w);
             EXPECT_EQ(w.platform.questions, QStringList{asked}) << way.how;
             EXPECT_EQ(way.went_on(w), answer != Answer::cancel) << way.how;
-            EXPECT_EQ(test::read_file(path), answer == Answer::save ? "a2\r\n" : "a\n") << way.how;
+            EXPECT_EQ(test::read_file(path), answer == Answer::save ? "a2\n" : "a\n") << way.how;
             if (answer == Answer::cancel) {
                 EXPECT_EQ(w.form().table.src_line[0], "a2") << way.how;
                 EXPECT_TRUE(w.form().isWindowModified()) << way.how;
@@ -297,7 +300,7 @@ const QString save_failed = QStringLiteral("ファイルに保存できません
 TEST(Save, ChangesWhileTheQuestionIsOpenAreMetBeforeWriting)
 {
     const bool root = test::running_as_root();
-    const std::string ours = "int b;\r\n";
+    const std::string ours = "int b;\n";
     const struct {
         const char* what;
         std::function<void(const std::string& path)> meanwhile;

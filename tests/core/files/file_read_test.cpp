@@ -7,6 +7,7 @@
 
 #include "core/limits.h"
 #include "core/files/source_load.h"
+#include "core/text/text_write.h"
 #include "support/temp_dir.h"
 
 namespace mirutona {
@@ -80,6 +81,42 @@ TEST(LoadSourceFile, LimitsAndErrors)
     ASSERT_TRUE(sjis.ok());
     EXPECT_EQ(sjis.value().lines.strings(), (std::vector<std::string>{"ボ{", "}"}));
     EXPECT_EQ(sjis.value().format.encoding, Encoding::cp932);
+}
+
+TEST(LoadSourceFile, WritesBackItsOwnLineBreaks)
+{
+    // Each file loaded, its second line corrected to "x }", and written back:
+    // every other byte as it was, the corrected line ending as the file's lines mostly do.
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string saved;
+    } cases[] = {
+        {"Lf", "a\nb\nc\n", "a\nx }\nc\n"},
+        {"CrLf", "a\r\nb\r\nc\r\n", "a\r\nx }\r\nc\r\n"},
+        {"Cr", "a\rb\rc\r", "a\rx }\rc\r"},
+        {"Cp932Lf", "\x83\x7B{\nb\n}\n", "\x83\x7B{\nx }\n}\n"},
+        {"BomCr", "\xEF\xBB\xBF" "a\rb\r", "\xEF\xBB\xBF" "a\rx }\r"},
+        {"LastLineWithoutBreak", "a\nb\nc", "a\nx }\nc"},
+        {"CorrectedLastLineWithoutBreak", "a\r\nb", "a\r\nx }"},
+        {"MixedMostlyLf", "a\r\nb\nc\nd\n", "a\nx }\nc\nd\n"},
+        {"MixedTieIsCrLf", "a\nb\r\n", "a\r\nx }\r\n"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        test::write_file(path, c.bytes);
+        auto loaded = load_source_file(path);
+        ASSERT_TRUE(loaded.ok()) << c.name;
+        const auto same = encode_for_file(loaded.value().lines, loaded.value().format);
+        ASSERT_TRUE(same.ok()) << c.name;
+        if (std::string_view(c.name).starts_with("Mixed")) EXPECT_NE(same.value(), c.bytes) << c.name;
+        else EXPECT_EQ(same.value(), c.bytes) << c.name;
+        loaded.value().lines.set(1, "x }");
+        const auto saved = encode_for_file(loaded.value().lines, loaded.value().format);
+        ASSERT_TRUE(saved.ok()) << c.name;
+        EXPECT_EQ(saved.value(), c.saved) << c.name;
+    }
 }
 
 } // namespace

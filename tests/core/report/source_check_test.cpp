@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "core/report/source_check.h"
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "core/text/bidi.h"
+#include "core/text/fullwidth.h"
 #include "core/text/char_width.h"
 #include "core/check/check_results.h"
 #include "core/report/csv.h"
@@ -13,6 +16,7 @@
 #include "core/files/file_read.h"
 #include "core/text/cp932_table.h"
 #include "core/text/line_split.h"
+#include "core/text/utf8.h"
 #include "core/check/literal_scan.h"
 #include "core/check/scan_bytes.h"
 #include "core/text/utf8_validator.h"
@@ -64,26 +68,54 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
         const int line = scan.brace_list[k].pos;
         out.push_back({Kind::unmatched_close, line, column(line, index[k]), static_cast<std::int64_t>(index[k]) + 1, '}', {}});
     }
+    // The full-width look-alikes a compiler meets: those where the scan counts
+    // a brace when each of them is made a '{' and every real brace an 'x'.
+    std::vector<std::string> probe = lines.strings();
+    for (std::string& line : probe) {
+        std::u32string chars = test::reference_characters(line);
+        bool indent = true;
+        for (char32_t& c : chars) {
+            const bool space = c == U' ' || c == U'\t' || c == ideographic_space;
+            if (c == U'{' || c == U'}') c = U'x';
+            else if (is_fullwidth_brace(c) || (c == ideographic_space && indent)) c = U'{';
+            indent = indent && space;
+        }
+        line.clear();
+        for (const char32_t c : chars) line += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string("\xEF\xBF\xBD");
+    }
+    std::vector<std::size_t> probe_index;
+    const ScanResult met = test::reference_scan(probe, &probe_index);
     std::size_t e = 0;
+    std::size_t m = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto line = static_cast<std::int64_t>(i + 1);
         while (e < errors.size() && errors[e].line == line) out.push_back(errors[e++]);
+        std::vector<std::size_t> wide; // places on the line of those met
+        for (; m < met.brace_list.size() && met.brace_list[m].pos == line; ++m) wide.push_back(probe_index[m]);
         const std::u32string chars = test::reference_characters(std::string(lines[i]));
-        Diagnostic warning{Kind::bidi_control, line, 0, 0, '\0', {}};
+        std::vector<Diagnostic> warnings;
+        std::optional<std::size_t> bidi;
+        bool space = false;
         std::int64_t col = 1;
         std::int64_t character = 1;
-        for (const char32_t c : chars) {
+        for (std::size_t k = 0; k < chars.size(); ++k) {
+            const char32_t c = chars[k];
             if (is_bidi_control(c)) {
-                if (warning.chars.empty()) {
-                    warning.column = col;
-                    warning.character = character;
+                if (!bidi) {
+                    bidi = warnings.size();
+                    warnings.push_back({Kind::bidi_control, line, col, character, '\0', {}});
                 }
-                if (warning.chars.find(c) == std::u32string::npos) warning.chars += c;
+                if (warnings[*bidi].chars.find(c) == std::u32string::npos) warnings[*bidi].chars += c;
+            }
+            if (std::find(wide.begin(), wide.end(), k) != wide.end()) {
+                if (c != ideographic_space) warnings.push_back({Kind::fullwidth_brace, line, col, character, ascii_brace_of(c), std::u32string(1, c)});
+                else if (!space) warnings.push_back({Kind::fullwidth_space, line, col, character, '\0', std::u32string(1, c)});
+                space = space || c == ideographic_space;
             }
             col = next_column(col, c);
             ++character;
         }
-        if (!warning.chars.empty()) out.push_back(warning);
+        out.insert(out.end(), warnings.begin(), warnings.end());
     }
     // Last, where a brace was probably lost, from the decoded lines.
     if (scan.stop_line != 0 || !errors.empty()) {
@@ -100,7 +132,8 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
 // Text made of what matters to the scan and to columns, in one of the encodings a file may have.
 std::string random_file(std::mt19937& rng, int kind)
 {
-    static const char* const common[] = {"{", "}", "/", "*", " ", "\t", "a", "\"", "\n", "\r\n", "\r", "ボ", "ｱ", "ソ"};
+    static const char* const common[] = {"{", "}", "/", "*", " ", "\t", "a", "\"", "\n", "\r\n", "\r", "ボ", "ｱ", "ソ",
+                                         "｛", "｝", "\u3000", "\u3000", "ａp"}; // ａ is 82 81 in code page 932
     static const char* const unicode[] = {"\u202E", "\u2066", "\u2069", "\u200F", "\u061C", "\u0301", "😀"};
     std::string text;
     const std::size_t n = rng() % 8 == 0 ? 2000 + rng() % 3000 : rng() % 120;
@@ -164,7 +197,9 @@ TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
             std::vector<Diagnostic> got;
             ASSERT_TRUE(report_problems(fd, summary.value(), [&](const Diagnostic& d) { got.push_back(d); }, piece).ok());
             ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " piece " << piece << " way " << static_cast<int>(isa);
-            const bool errors = std::any_of(expected.begin(), expected.end(), [](const Diagnostic& d) { return d.kind != Kind::bidi_control; });
+            const bool errors = std::any_of(expected.begin(), expected.end(), [](const Diagnostic& d) {
+                return d.kind == Kind::unmatched_close || d.kind == Kind::unclosed || d.kind == Kind::lost_brace;
+            });
             EXPECT_EQ(summary.value().balance.balanced(), !errors);
 
             std::string csv;
@@ -187,6 +222,7 @@ struct LiteralReference {
     std::int64_t lines = 0;
     std::int64_t stop_line = 0;
     std::vector<std::int64_t> open_lines;
+    std::vector<std::int64_t> fullwidth_lines; // of each full-width brace and indentation met, a line once for its spaces
 
     void open(std::int64_t line, const char*) { open_lines.push_back(line); }
     bool close(std::int64_t line, const char*)
@@ -210,6 +246,46 @@ LiteralReference literal_reference(std::string bytes, Language language)
     scanner.feed(bytes.data(), bytes.size(), bytes.size(), '\0');
     r.lines = static_cast<std::int64_t>(count_breaks(bytes, '\0'));
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') ++r.lines;
+
+    // The full-width look-alikes, character by character; each made a '{'
+    // for a scan of its own, which tells those outside comments and literals.
+    const bool cp932 = !bom && !check_utf8(bytes).valid;
+    std::string probe = bytes;
+    std::vector<std::pair<std::size_t, bool>> wide; // place, and whether an ideographic space
+    bool indent = true;
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t len = 1;
+        char32_t c = static_cast<unsigned char>(bytes[i]);
+        if (cp932) {
+            len = std::max<std::size_t>(1, Cp932Table::get().char_length(bytes, i, true));
+            if (len == 2) c = Cp932Table::get().pair(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]));
+        } else {
+            c = decode_char(bytes, i, len);
+        }
+        if (is_fullwidth_brace(c) || (c == ideographic_space && indent)) {
+            wide.push_back({i, c == ideographic_space});
+            probe[i] = '{';
+        }
+        indent = c == U'\n' || c == U'\r' || ((c == U' ' || c == U'\t' || c == ideographic_space) && indent);
+        i += len;
+    }
+    struct Met {
+        const std::string& probe;
+        const std::vector<std::pair<std::size_t, bool>>& wide;
+        std::vector<std::int64_t>& lines;
+        std::int64_t space_line = 0;
+        void open(std::int64_t line, const char* at)
+        {
+            const auto place = static_cast<std::size_t>(at - probe.data());
+            const auto it = std::find_if(wide.begin(), wide.end(), [&](const auto& w) { return w.first == place; });
+            if (it == wide.end() || (it->second && space_line == line)) return;
+            if (it->second) space_line = line;
+            lines.push_back(line);
+        }
+        bool close(std::int64_t, const char*) { return true; }
+    } met{probe, wide, r.fullwidth_lines};
+    scan::LiteralScanner<Met> probe_scan(met, language);
+    probe_scan.feed(probe.data(), probe.size(), probe.size(), '\0');
     return r;
 }
 
@@ -220,7 +296,7 @@ TEST(SourceCheck, LiteralRulesAgreeWithTheWholeText)
 {
     static const char* const atoms[] = {"{", "}", "\"", "'", "\\", "/", "*", "//", "/*", "*/", "\"\"\"", "\n", "\r\n",
                                         " ", "a", "1'0", "\\u007B", "ボ", "表", "ソ", "\xE3\x83\x9C{", "\xE3\x83\x9C}",
-                                        "\xE3\x83\x9C\\", "\u202E"};
+                                        "\xE3\x83\x9C\\", "\u202E", "｛", "｝", "\u3000", "\"｝\"", "ａp"};
     test::TempDir dir;
     std::mt19937 rng(17);
     for (int round = 0; round < 1500; ++round) {
@@ -248,10 +324,13 @@ TEST(SourceCheck, LiteralRulesAgreeWithTheWholeText)
         EXPECT_EQ(summary.value().lines, expected.lines) << testing::PrintToString(text);
         EXPECT_EQ(summary.value().balance.stop_line, expected.stop_line) << testing::PrintToString(text);
         std::vector<std::int64_t> open_lines;
+        std::vector<std::int64_t> fullwidth_lines;
         ASSERT_TRUE(report_problems(file.value().fd(), summary.value(), [&](const Diagnostic& d) {
             if (d.kind == Kind::unclosed && d.brace == '{') open_lines.push_back(d.line);
+            if (d.kind == Kind::fullwidth_brace || d.kind == Kind::fullwidth_space) fullwidth_lines.push_back(d.line);
         }, piece).ok());
         ASSERT_EQ(open_lines, expected.open_lines) << testing::PrintToString(text) << " piece " << piece;
+        ASSERT_EQ(fullwidth_lines, expected.fullwidth_lines) << testing::PrintToString(text) << " piece " << piece;
     }
 }
 

@@ -23,6 +23,7 @@ TEST_P(SplitTable, FileAndClipboardRules)
     const SplitCase& c = GetParam();
     EXPECT_EQ(split_lines(c.text).strings(), c.lines);
     EXPECT_EQ(count_lines(c.text), c.lines.size());
+    EXPECT_EQ(count_line_breaks(c.text).lines, c.lines.size());
     const auto clip = split_clipboard(c.text);
     ASSERT_TRUE(clip.ok());
     EXPECT_EQ(clip.value().strings(), c.lines);
@@ -40,6 +41,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitTable, ::testing::Values(
     SplitCase{"OnlyABreak", "\n", {""}},
     SplitCase{"OtherBreaksAreOrdinary", "a\f\v\xC2\x85\xE2\x80\xA8z", {"a\f\v\xC2\x85\xE2\x80\xA8z"}},
     SplitCase{"NulIsOrdinary", std::string("a\0b\n", 4), {std::string("a\0b", 3)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BreaksCase {
+    const char* name;
+    std::string text;
+    std::size_t crlf, lf, cr;
+    bool last_break;
+    LineBreak most_used;
+};
+
+class BreaksTable : public ::testing::TestWithParam<BreaksCase> {};
+
+TEST_P(BreaksTable, CountedByKind)
+{
+    const BreaksCase& c = GetParam();
+    const LineBreaks b = count_line_breaks(c.text);
+    EXPECT_EQ(b.crlf, c.crlf);
+    EXPECT_EQ(b.lf, c.lf);
+    EXPECT_EQ(b.cr, c.cr);
+    EXPECT_EQ(b.last_break, c.last_break);
+    EXPECT_EQ(b.most_used(), c.most_used);
+}
+
+// Long enough texts that the 16-byte blocks see pairs inside and across
+// their edges, and that a count no byte can hold is summed on the way.
+std::string repeated(std::string_view line, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += line;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BreaksTable, ::testing::Values(
+    BreaksCase{"Empty", "", 0, 0, 0, false, LineBreak::crlf},
+    BreaksCase{"NoBreak", "int a;", 0, 0, 0, false, LineBreak::crlf},
+    BreaksCase{"Lf", repeated("int a;\n", 9), 0, 9, 0, true, LineBreak::lf},
+    BreaksCase{"CrLf", repeated("ab\r\n", 20), 20, 0, 0, true, LineBreak::crlf},
+    BreaksCase{"MoreThanAByteCounts", repeated("\r\n", 3000) + repeated("\n", 600), 3000, 600, 0, true, LineBreak::crlf},
+    BreaksCase{"Cr", repeated("abcdefg\r", 7) + "x", 0, 0, 7, false, LineBreak::cr},
+    BreaksCase{"PairAcrossABlockEdge", std::string(16, 'a') + "\r\n" + std::string(15, 'b') + "\r\n", 2, 0, 0, true, LineBreak::crlf},
+    BreaksCase{"FirstByteIsABreak", "\nx\r\n", 1, 1, 0, true, LineBreak::crlf},
+    BreaksCase{"LfCrIsNoPair", repeated("a\n\r", 6), 0, 6, 6, true, LineBreak::crlf},
+    BreaksCase{"MostlyLf", "a\r\nb\nc\nd\re\n", 1, 3, 1, true, LineBreak::lf},
+    BreaksCase{"MostlyCr", "a\rb\rc\r\nd\n", 1, 1, 2, true, LineBreak::cr},
+    BreaksCase{"TieGoesToCrLf", "a\r\nb\n", 1, 1, 0, true, LineBreak::crlf},
+    BreaksCase{"LoneKindsTiedGoToCrLf", "a\rb\n", 0, 1, 1, true, LineBreak::crlf}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineSplit, ClipboardLimitCountsCharacters)

@@ -39,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, ::testing::Values(
     RoundTripCase{"Cp932", {"ボ{", "", "ｱ}"}, {Encoding::cp932, false, true}, "\x83\x7B{\r\n\r\n\xB1}\r\n"},
     RoundTripCase{"AsciiAsCp932", {"int a;"}, {Encoding::cp932, false, true}, "int a;\r\n"},
     RoundTripCase{"Utf8", {"ボ{", "😀"}, {Encoding::utf8, false, true}, "ボ{\r\n😀\r\n"},
-    RoundTripCase{"Utf8WithBom", {"a", "é"}, {Encoding::utf8, true, true}, "\xEF\xBB\xBF" "a\r\né\r\n"}),
+    RoundTripCase{"Utf8WithBom", {"a", "é"}, {Encoding::utf8, true, true}, "\xEF\xBB\xBF" "a\r\né\r\n"},
+    RoundTripCase{"Lf", {"a", "", "ボ{"}, {Encoding::cp932, false, true, LineBreak::lf}, "a\n\n\x83\x7B{\n"},
+    RoundTripCase{"Cr", {"a", "ボ"}, {Encoding::utf8, false, true, LineBreak::cr}, "a\rボ\r"},
+    RoundTripCase{"LastLineWithoutBreak", {"a", "b"}, {Encoding::utf8, true, true, LineBreak::lf, false}, "\xEF\xBB\xBF" "a\nb"},
+    RoundTripCase{"OneLineWithoutBreak", {"ボ"}, {Encoding::cp932, false, true, LineBreak::crlf, false}, "\x83\x7B"},
+    // Emptied, a last line without its break would not be read back at all.
+    RoundTripCase{"EmptiedLastLineKeepsItsBreak", {"a", ""}, {Encoding::cp932, false, true, LineBreak::lf, false}, "a\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodeForFile, RefusesRatherThanSubstitutes)

@@ -3,6 +3,7 @@
 #include "core/text/utf8_validator.h"
 
 #include "core/text/bidi.h"
+#include "core/text/fullwidth.h"
 
 #include <algorithm>
 #include <random>
@@ -12,7 +13,8 @@
 namespace mirutona {
 namespace {
 
-Utf8Check validate(std::string_view bytes, bool vector, const std::vector<std::size_t>& cuts, bool* bidi = nullptr)
+Utf8Check validate(std::string_view bytes, bool vector, const std::vector<std::size_t>& cuts, bool* bidi = nullptr,
+                   bool* fullwidth = nullptr)
 {
     Utf8Validator v(vector);
     std::size_t at = 0;
@@ -24,19 +26,20 @@ Utf8Check validate(std::string_view bytes, bool vector, const std::vector<std::s
     v.feed(bytes.substr(at));
     const Utf8Check check = v.finish();
     if (bidi) *bidi = v.bidi();
+    if (fullwidth) *fullwidth = v.fullwidth();
     return check;
 }
 
 // The vector validator gives the byte-by-byte one's answers on texts made of
 // the bytes where UTF-8 goes wrong, in pieces cut anywhere, and finds the
-// bidi control characters on its way.
+// bidi control characters and the full-width look-alikes on its way.
 TEST(Utf8Validator, BlocksAgreeWithBytes)
 {
     static const unsigned char edges[] = {0x00, 'a', '{', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
                                           0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     static const char* const whole[] = {"ボ", "é", "😀", "\u202E", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF",
                                         "\u200E", "\u200F", "\u2069", "\u2066", "\u061C", "\u2028", "\u202F", "\u2065",
-                                        "\u200D", "\u061B"};
+                                        "\u200D", "\u061B", "｛", "｝", "\u3000", "\u3001", "｜", "\uFF5C"};
     // Sequences that are right but for one thing: overlong, a surrogate, past U+10FFFF, cut short.
     static const char* const almost[] = {"\xE0\x9F\x80", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
                                          "\xC0\x80", "\xC1\xBF", "\xF5\x80\x80\x80", "\xE3\x81", "\xF0\x9F\x98",
@@ -59,8 +62,10 @@ TEST(Utf8Validator, BlocksAgreeWithBytes)
         std::sort(cuts.begin(), cuts.end());
         bool bidi_by_bytes = false;
         bool bidi = false;
-        const Utf8Check by_bytes = validate(bytes, false, cuts, &bidi_by_bytes);
-        const Utf8Check by_blocks = validate(bytes, true, cuts, &bidi);
+        bool wide_by_bytes = false;
+        bool wide = false;
+        const Utf8Check by_bytes = validate(bytes, false, cuts, &bidi_by_bytes, &wide_by_bytes);
+        const Utf8Check by_blocks = validate(bytes, true, cuts, &bidi, &wide);
         ASSERT_EQ(by_blocks.valid, by_bytes.valid) << testing::PrintToString(bytes);
         if (by_bytes.valid) {
             ASSERT_EQ(by_blocks.ascii, by_bytes.ascii) << testing::PrintToString(bytes);
@@ -68,6 +73,9 @@ TEST(Utf8Validator, BlocksAgreeWithBytes)
             const bool has_bidi = find_bidi_control(bytes.data(), 0, bytes.size(), bytes.size()) < bytes.size();
             ASSERT_EQ(bidi, has_bidi) << testing::PrintToString(bytes);
             ASSERT_EQ(bidi_by_bytes, has_bidi) << testing::PrintToString(bytes);
+            const bool has_wide = find_fullwidth(bytes.data(), 0, bytes.size(), bytes.size(), false) < bytes.size();
+            ASSERT_EQ(wide, has_wide) << testing::PrintToString(bytes);
+            ASSERT_EQ(wide_by_bytes, has_wide) << testing::PrintToString(bytes);
         }
         invalid += !by_bytes.valid;
     }
