@@ -49,6 +49,9 @@ inline const QString csv_aborted = QStringLiteral("CSV出力を中断しまし�
 
 inline const QString csv_not_restored = QStringLiteral("CSV出力を中断しました。元の内容に戻すこともできませんでした。元の内容は次のファイルに残っています: "); // + its path
 
+// Copies left by an interrupted save that cannot be shown to be this file's; %1 lists them.
+inline const QString left_copy_unmatched = QStringLiteral("前回の保存が残したファイルがありますが、今のファイルから取ったものとは確かめられないため、戻さずにそのまま残しています:\n%1");
+
 inline const QString left_copy_not_restored = QStringLiteral("保存前の内容に戻せませんでした。保存前の内容は次のファイルに残っています: "); // + its path
 
 // Questions.

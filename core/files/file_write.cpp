@@ -63,17 +63,32 @@ Result<WriteTarget, WriteError> WriteTarget::open(const std::string& path, bool 
 
 bool WriteTarget::unchanged_since_open() const
 {
+    if (!exists()) {
+        struct stat now {};
+        if (::stat(dir_.c_str(), &now) != 0 || now.st_dev != dir_st_.st_dev || now.st_ino != dir_st_.st_ino) return false;
+        return ::fstatat(dir_fd_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    }
+    struct stat now {};
+    return ::fstat(fd_.get(), &now) == 0 && same_state(now, st_) && path_leads_here();
+}
+
+bool WriteTarget::path_leads_here() const
+{
     // The folder's path still leads to the folder the name is looked up in.
     struct stat now {};
     if (::stat(dir_.c_str(), &now) != 0 || now.st_dev != dir_st_.st_dev || now.st_ino != dir_st_.st_ino) return false;
     struct stat named {};
     const int dir = dir_fd_.get();
-    if (!exists()) return ::fstatat(dir, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-    if (::fstat(fd_.get(), &now) != 0 || !same_state(now, st_)) return false;
     if (::fstatat(dir, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(named.st_mode) != is_link_) return false;
     if (is_link_ && ::fstatat(dir, name_.c_str(), &named, 0) != 0) return false;
     return named.st_dev == st_.st_dev && named.st_ino == st_.st_ino;
+}
+
+bool WriteTarget::is(const struct stat& st) const
+{
+    struct stat now {};
+    return exists() && ::fstat(fd_.get(), &now) == 0 && same_state(now, st) && same_state(st_, st);
 }
 
 int WriteTarget::fault(WriteStep step, const WriteFaults& faults) const

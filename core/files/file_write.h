@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,9 @@ public:
 
     bool exists() const { return fd_.valid(); }
     FileIdentity identity() const { return identity_of(st_); } // meaningful only if it exists
+    // Whether the file opened is, in all a write decides on (inode, owner,
+    // mode, links, size, times), the one `st` describes.
+    bool is(const struct stat& st) const;
 
     // `copy_dirs`: where the copy of the old bytes may go when the file's own
     // folder takes none, in order of preference. Each copy is made whole and
@@ -98,6 +102,7 @@ private:
 
     WriteTarget() = default;
     bool unchanged_since_open() const;
+    bool path_leads_here() const;
     int fault(WriteStep step, const WriteFaults& faults) const;
     Result<Written, WriteError> create(std::string_view bytes);
     Renamed try_rename(std::string_view bytes, const WriteFaults& faults, Written& done);

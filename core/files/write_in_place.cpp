@@ -35,7 +35,7 @@ struct OldCopy {
     std::string path() const { return dir_path + "/" + name; }
     void drop()
     {
-        ::unlinkat(dir, name.c_str(), 0);
+        unlink_if_same(dir, name, fd.get());
         sync_folder(dir);
     }
 };
@@ -83,7 +83,7 @@ Result<Written, WriteError> WriteTarget::write_in_place(std::string_view bytes, 
     // beside the file if its folder can be synced, else in the first of
     // `copy_dirs` that takes it. Its name says whose it is and what the file
     // will hold once written, so that a copy left by a crash can be judged.
-    KeptName kept{KeptName::Kind::part, st_.st_dev, st_.st_ino, content_hash(bytes)};
+    KeptName kept{KeptName::Kind::part, inode_identity(file), bytes.size(), content_hash(bytes)};
     OldCopy copy;
     int err = EACCES;
     for (std::size_t place = dir_syncable_ ? 0 : 1; place <= copy_dirs.size() && !copy.fd.valid(); ++place) {
@@ -123,7 +123,7 @@ Result<Written, WriteError> WriteTarget::write_in_place(std::string_view bytes, 
         }
         if (!made) {
             err = errno;
-            ::unlinkat(copy.dir, copy.name.c_str(), 0);
+            unlink_if_same(copy.dir, copy.name, fd.get());
             continue;
         }
         copy.fd = std::move(fd);

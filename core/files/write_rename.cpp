@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/files/content_hash.h"
 #include "core/files/file_ops.h"
 #include "core/files/kept_name.h"
 #include "core/files/write_steps.h"
@@ -26,7 +27,7 @@ Result<Written, WriteError> WriteTarget::create(std::string_view bytes)
     mark_in_use(fd.get());
     const auto give_up = [&](WriteError::Code code) {
         const int err = errno;
-        ::unlinkat(dir, temp.c_str(), 0);
+        unlink_if_same(dir, temp, fd.get());
         return error(code, err);
     };
     if (!write_all_at(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0) return give_up(WriteError::Code::cannot_write);
@@ -51,11 +52,11 @@ WriteTarget::Renamed WriteTarget::try_rename(std::string_view bytes, const Write
     if (is_link_ || st_.st_nlink != 1 || !dir_syncable_) return Renamed::declined;
     const int dir = dir_fd_.get();
     std::string temp;
-    UniqueFd fd(make_kept_file(dir, name_, true, KeptName{KeptName::Kind::fresh, st_.st_dev, st_.st_ino, 0}, 0600, temp));
+    UniqueFd fd(make_kept_file(dir, name_, true, KeptName{KeptName::Kind::fresh, inode_identity(fd_.get()), bytes.size(), content_hash(bytes)}, 0600, temp));
     if (!fd.valid()) return Renamed::declined; // the folder takes no new file
     mark_in_use(fd.get());
     const auto give_up = [&](Renamed why) {
-        ::unlinkat(dir, temp.c_str(), 0);
+        unlink_if_same(dir, temp, fd.get());
         return why;
     };
     // The bytes first: writing clears set-id bits. Then owner (which clears them

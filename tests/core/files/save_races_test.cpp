@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// What another process, or another user, can do to a save or to the putting
+// back of an interrupted one at the last moment: each must lose nothing.
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/files/content_hash.h"
+#include "core/files/file_write.h"
+#include "core/files/kept_name.h"
+#include "core/files/left_copies.h"
+#include "support/file_state.h"
+#include "support/temp_dir.h"
+
+namespace mirutona {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string old_bytes = "int old;\n";  // what the file held before the interrupted save
+const std::string new_bytes = "int new;\n";  // what that save meant to write
+const std::string half_bytes = "int nld;\n"; // what the file holds after it was stopped
+
+// Plays a file system through the identity seam: one whose identity is a
+// fixed value, or one that gave a removed file's inode number to a new file.
+struct Seam {
+    static inline std::optional<std::uint64_t> fs;
+    static inline std::uint64_t real_ino = 0, shown_ino = 0;
+    static InodeIdentity source(int fd)
+    {
+        InodeIdentity id = system_inode_identity(fd);
+        if (fs) id.fs = *fs;
+        if (real_ino != 0 && id.ino == real_ino) id.ino = shown_ino;
+        return id;
+    }
+    Seam() { set_inode_identity_source(&source); }
+    ~Seam()
+    {
+        set_inode_identity_source(nullptr);
+        fs.reset();
+        real_ino = shown_ino = 0;
+    }
+};
+
+struct Scene {
+    test::TempDir dir;     // 0777, without the sticky bit: anyone may rename or remove in it
+    test::TempDir cache;   // the copy folder
+    test::TempDir private_; // 0700, the victim's own
+    std::string path = dir.file("a.c");
+    std::string link = dir.file("a.link"); // a second name: saves of a.c go in place
+    std::string secret = private_.file("secret.txt");
+    std::string copy;
+};
+
+// The file half written, with the copy of its old bytes its save left, named
+// as `kept` (the file's own identity, unless `name` changes it).
+void set_up(Scene& s, bool in_cache, const std::function<void(KeptName&)>& name)
+{
+    ::chmod(s.dir.path().c_str(), 0777);
+    test::write_file(s.secret, "secret\n");
+    ::chmod(s.secret.c_str(), 0600);
+    test::write_file(s.path, half_bytes);
+    ASSERT_EQ(::link(s.path.c_str(), s.link.c_str()), 0);
+    KeptName kept{KeptName::Kind::old, test::inode_identity_of(s.path), new_bytes.size(), content_hash(new_bytes)};
+    if (name) name(kept);
+    s.copy = (in_cache ? s.cache.path() : s.dir.path()) + "/" + format_kept_name("a.c", !in_cache, kept, "AbCdEf");
+    test::write_file(s.copy, old_bytes);
+    ::chmod(s.copy.c_str(), 0600);
+}
+
+// Another user, in the shared folder, puts something else under the copy's name.
+void swap_copy_as_nobody(const std::string& copy, const std::function<void()>& plant)
+{
+    ASSERT_TRUE(test::as_nobody([&] {
+        if (::unlink(copy.c_str()) != 0) return false;
+        plant();
+        return true;
+    }));
+}
+
+// Putting a left copy back: judged when the question is asked, and written
+// only over what the question was about, with the bytes then judged.
+TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
+{
+    const bool root = test::running_as_root();
+    const struct {
+        const char* what;
+        bool two_users = false;
+        bool in_cache = false;
+        bool seam = false;
+        std::function<void(Scene&, KeptName&)> name = {};  // how the copy is named
+        std::function<void(Scene&)> before_load = {};       // between the interruption and the load
+        std::function<void(Scene&)> meanwhile = {};         // while the question is open
+        bool offered = true;
+        bool unmatched = false;
+        std::optional<WriteError::Code> refused = {};       // else put back
+        std::string file_after = old_bytes;
+        bool copy_stays = false;
+        std::function<bool(Scene&)> also = {};
+    } rows[] = {
+        {.what = "the file replaced by another while the question is open",
+         .meanwhile = [](Scene& s) { test::write_file(s.dir.file("other"), "theirs\n"); fs::rename(s.dir.file("other"), s.path); },
+         .refused = WriteError::Code::changed, .file_after = "theirs\n", .copy_stays = true,
+         .also = [](Scene& s) { return test::read_file(s.link) == half_bytes && find_left_copies(s.path, {}).offered.empty(); }},
+        {.what = "the file's mode changed while the question is open: asked again",
+         .meanwhile = [](Scene& s) { ::chmod(s.path.c_str(), 0600); },
+         .refused = WriteError::Code::changed, .file_after = half_bytes, .copy_stays = true,
+         .also = [](Scene& s) { return find_left_copies(s.path, {}).offered.size() == 1; }},
+        {.what = "the copy swapped for a symlink to a private file by another user", .two_users = true,
+         .meanwhile = [](Scene& s) { swap_copy_as_nobody(s.copy, [&] { fs::create_symlink(s.secret, s.copy); }); },
+         .also = [](Scene& s) { return fs::is_symlink(s.copy) && test::read_file(s.link) == old_bytes; }},
+        {.what = "the copy swapped for planted bytes by another user", .two_users = true,
+         .meanwhile = [](Scene& s) { swap_copy_as_nobody(s.copy, [&] { test::write_file(s.copy, "planted\n"); }); },
+         .also = [](Scene& s) { return test::read_file(s.copy) == "planted\n"; }},
+        {.what = "the file removed and another made with its inode number",
+         .before_load =
+             [](Scene& s) {
+                 const std::uint64_t ino = test::file_state(s.path).ino;
+                 fs::remove(s.path);
+                 fs::remove(s.link);
+                 test::write_file(s.path, "brand new\n");
+                 // ext4 hands the number out again at once; elsewhere the seam plays it.
+                 if (test::file_state(s.path).ino != ino) {
+                     Seam::real_ino = test::file_state(s.path).ino;
+                     Seam::shown_ino = ino;
+                 }
+             },
+         .offered = false, .unmatched = true, .file_after = "brand new\n", .copy_stays = true},
+        {.what = "a cache copy, its file system back on another device number", .in_cache = true, .seam = true,
+         .name = [](Scene&, KeptName& k) { k.file.fs = *Seam::fs; }},
+        {.what = "a cache copy named for another file system that had this device number", .in_cache = true, .seam = true,
+         .name =
+             [](Scene& s, KeptName& k) {
+                 struct stat st {};
+                 ::stat(s.path.c_str(), &st);
+                 k.file.fs = st.st_dev;
+             },
+         .offered = false, .file_after = half_bytes, .copy_stays = true},
+    };
+    for (const auto& row : rows) {
+        if (row.two_users && !root) {
+            std::cout << "[  SKIPPED ] " << row.what << ": needs root to act as a second user\n";
+            continue;
+        }
+        Seam seam;
+        if (row.seam) Seam::fs = 0x5eed5eed5eed5eedu;
+        Scene s;
+        set_up(s, row.in_cache, [&](KeptName& k) { if (row.name) row.name(s, k); });
+        if (row.before_load) row.before_load(s);
+
+        {
+            // Held as the question holds it: the copies found stay open and locked.
+            const LeftCopies found = find_left_copies(s.path, {s.cache.path()});
+            EXPECT_EQ(found.offered.size(), row.offered ? 1u : 0u) << row.what;
+            EXPECT_EQ(found.unmatched, row.unmatched ? std::vector<std::string>{s.copy} : std::vector<std::string>{})
+                << row.what;
+            if (row.offered && found.offered.size() == 1) {
+                EXPECT_EQ(found.offered[0].path, s.copy) << row.what;
+                if (row.meanwhile) row.meanwhile(s);
+                const auto restored = restore_left_copy(s.path, found, found.offered[0], {s.cache.path()});
+                if (row.refused) {
+                    EXPECT_FALSE(restored.ok()) << row.what;
+                    if (!restored.ok()) {
+                        EXPECT_EQ(restored.error().code, *row.refused) << row.what;
+                    }
+                } else {
+                    EXPECT_TRUE(restored.ok()) << row.what;
+                }
+            }
+        }
+        EXPECT_EQ(test::read_file(s.path), row.file_after) << row.what;
+        EXPECT_EQ(test::read_file(s.path).find("secret"), std::string::npos) << row.what;
+        EXPECT_EQ(fs::exists(fs::symlink_status(s.copy)), row.copy_stays || row.two_users) << row.what;
+        if (row.also) {
+            EXPECT_TRUE(row.also(s)) << row.what;
+        }
+        for (const auto& [p, state] : test::tree_state(s.dir.path())) {
+            if (p == s.copy) continue;
+            EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << row.what << ": " << p << " left behind";
+        }
+    }
+}
+
+} // namespace
+} // namespace mirutona
