@@ -76,6 +76,8 @@ void offer_left_copies(Form1& f, const std::string& path)
             changed = !restored && restored.error().code == WriteError::Code::changed;
             if (changed) break;
             if (!restored) f.platform.message_box(&f, str::left_copy_not_restored + display_path(copy.path));
+            else if (const QString elsewhere = written_elsewhere_message(restored.value()); !elsewhere.isEmpty())
+                f.platform.message_box(&f, elsewhere);
             return;
         }
         if (!changed) return; // every copy declined, or none

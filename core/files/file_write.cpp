@@ -2,7 +2,10 @@
 #include "core/files/file_write.h"
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -85,6 +88,36 @@ bool WriteTarget::path_leads_here() const
     return named.st_dev == st_.st_dev && named.st_ino == st_.st_ino;
 }
 
+std::optional<std::string> WriteTarget::where_now() const
+{
+    if (path_leads_here()) return std::nullopt;
+    struct stat now {};
+    if (::fstat(fd_.get(), &now) != 0 || now.st_nlink == 0) return std::string();
+    // The system knows the name it last reached the file by, unless that name went.
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    if (n > 0 && static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        constexpr std::string_view gone = " (deleted)";
+        if (target.size() < gone.size() || target.compare(target.size() - gone.size(), gone.size(), gone) != 0) return target;
+    }
+    // Else another of its names, if one is in its folder.
+    std::string found;
+    if (DIR* listing = ::fdopendir(::openat(dir_fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+        while (const dirent* entry = ::readdir(listing)) {
+            struct stat named {};
+            if (::fstatat(dir_fd_.get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == now.st_dev
+                && named.st_ino == now.st_ino) {
+                found = (dir_ == "/" ? "" : dir_) + "/" + entry->d_name;
+                break;
+            }
+        }
+        ::closedir(listing);
+    }
+    return found;
+}
+
 bool WriteTarget::is(const struct stat& st) const
 {
     struct stat now {};
@@ -104,11 +137,14 @@ Result<Written, WriteError> WriteTarget::write(std::string_view bytes, const std
     if (!unchanged_since_open()) return error(WriteError::Code::changed);
     if (!exists()) return create(bytes);
     Written done{};
-    switch (try_rename(bytes, faults, done)) {
+    std::string stranded;
+    switch (try_rename(bytes, faults, done, stranded)) {
     case Renamed::done:
         return done;
     case Renamed::changed:
         return error(WriteError::Code::changed);
+    case Renamed::stranded:
+        return fail(WriteError{WriteError::Code::not_restored, EBUSY, stranded, {}});
     case Renamed::declined:
         break;
     }

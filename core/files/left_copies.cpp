@@ -169,7 +169,8 @@ Result<Written, WriteError> restore_left_copy(const std::string& path, const Lef
     }
     if (!target.value().is(found.file)) return error(WriteError::Code::changed);
     auto written = target.value().write(bytes, copy_dirs, faults);
-    if (written) {
+    // Where the bytes did not reach the file the question named, the copy stays.
+    if (written && !written.value().elsewhere) {
         if (file_ops::unlink_if_same(copy.dir.get(), copy.name, copy.fd.get())) file_ops::sync_folder(copy.dir.get());
     }
     return written;

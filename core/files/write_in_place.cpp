@@ -182,7 +182,8 @@ Result<Written, WriteError> WriteTarget::write_in_place(std::string_view bytes, 
     if (put_back(file, st_.st_mode, attributes, not_kept)) ::fsync(file);
     copy.drop();
     ::fstat(file, &now);
-    return Written{WriteMethod::in_place, identity_of(now), std::move(not_kept)};
+    // Moved or removed while it was written: the text is not where the path says.
+    return Written{WriteMethod::in_place, identity_of(now), std::move(not_kept), where_now()};
 }
 
 } // namespace mirutona

@@ -42,10 +42,11 @@ Result<Written, WriteError> WriteTarget::create(std::string_view bytes)
     sync_folder(dir, fd.get());
     struct stat st {};
     ::fstat(fd.get(), &st);
-    return Written{WriteMethod::created, identity_of(st), {}};
+    return Written{WriteMethod::created, identity_of(st), {}, std::nullopt};
 }
 
-WriteTarget::Renamed WriteTarget::try_rename(std::string_view bytes, const WriteFaults& faults, Written& done)
+WriteTarget::Renamed WriteTarget::try_rename(std::string_view bytes, const WriteFaults& faults, Written& done,
+                                             std::string& stranded)
 {
     // A renamed file would leave other names, or the symlink's target, with the
     // old bytes; and a rename that cannot be synced may be lost.
@@ -74,11 +75,36 @@ WriteTarget::Renamed WriteTarget::try_rename(std::string_view bytes, const Write
     if (::fsync(fd.get()) != 0 || fault(WriteStep::temp_written, faults) != 0) return give_up(Renamed::declined);
     // Decided on what the file was: if that changed, decide again.
     if (!unchanged_since_open()) return give_up(Renamed::changed);
-    if (::renameat(dir, temp.c_str(), dir, name_.c_str()) != 0) return give_up(Renamed::declined);
+    fault(WriteStep::swapping, faults);
+    if (::renameat2(dir, temp.c_str(), dir, name_.c_str(), RENAME_EXCHANGE) == 0) {
+        // What came out under the temporary name must be the file decided on,
+        // as it was: else it goes back where it was, and the decision is made again.
+        struct stat out {};
+        struct stat now {};
+        const bool as_decided = ::fstatat(dir, temp.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && out.st_dev == st_.st_dev
+                                && out.st_ino == st_.st_ino && ::fstat(fd_.get(), &now) == 0 && same_bytes_state(now, st_);
+        if (!as_decided) {
+            if (::renameat2(dir, temp.c_str(), dir, name_.c_str(), RENAME_EXCHANGE) != 0) {
+                // Ours took the name and cannot give it back: the file that was
+                // there stays whole under the temporary name, and says so.
+                sync_folder(dir);
+                stranded = (dir_ == "/" ? "" : dir_) + "/" + temp;
+                return Renamed::stranded;
+            }
+            sync_folder(dir);
+            return give_up(Renamed::changed);
+        }
+        unlink_if_same(dir, temp, fd_.get());
+    } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        // No exchange on this file system: the look just made is the last.
+        if (::renameat(dir, temp.c_str(), dir, name_.c_str()) != 0) return give_up(Renamed::declined);
+    } else {
+        return give_up(errno == ENOENT ? Renamed::changed : Renamed::declined);
+    }
     fault(WriteStep::renamed, faults);
     sync_folder(dir);
     ::fstat(fd.get(), &st);
-    done = {WriteMethod::renamed, identity_of(st), {}};
+    done = {WriteMethod::renamed, identity_of(st), {}, std::nullopt};
     return Renamed::done;
 }
 

@@ -26,6 +26,14 @@ inline bool same_state(const struct stat& a, const struct stat& b)
            && same_time(a.st_mtim, b.st_mtim) && same_time(a.st_ctim, b.st_ctim);
 }
 
+// The same, but for the change time, which a rename moves.
+inline bool same_bytes_state(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid
+           && a.st_gid == b.st_gid && a.st_nlink == b.st_nlink && a.st_size == b.st_size
+           && same_time(a.st_mtim, b.st_mtim);
+}
+
 // Marks a file of ours as in use, so that no one takes it for what a crash left.
 inline void mark_in_use(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
 

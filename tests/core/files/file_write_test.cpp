@@ -469,9 +469,9 @@ TEST(WriteTarget, AKillAtAnyStepLosesNothing)
     const std::string path = dir.file("a.c");
     const std::string old_bytes(40 * 1024, 'o');
     const std::string new_bytes(60 * 1024, 'n');
-    const WriteStep steps[] = {WriteStep::temp_written, WriteStep::renamed,      WriteStep::copy_written,
-                               WriteStep::copy_kept,    WriteStep::space_reserved, WriteStep::half_written,
-                               WriteStep::new_written};
+    const WriteStep steps[] = {WriteStep::temp_written, WriteStep::swapping,       WriteStep::renamed,
+                               WriteStep::copy_written, WriteStep::copy_kept,      WriteStep::space_reserved,
+                               WriteStep::half_written, WriteStep::new_written};
     int half_done = 0;
     for (const bool linked : {false, true}) {
         for (const WriteStep step : steps) {

@@ -171,6 +171,9 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
                     }
                 } else {
                     EXPECT_TRUE(restored.ok()) << row.what;
+                    if (restored.ok()) {
+                        EXPECT_FALSE(restored.value().elsewhere) << row.what;
+                    }
                 }
             }
         }
@@ -182,6 +185,70 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
         }
         for (const auto& [p, state] : test::tree_state(s.dir.path())) {
             if (p == s.copy) continue;
+            EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << row.what << ": " << p << " left behind";
+        }
+    }
+}
+
+// The last moment of a save: between the last look and the swap of a
+// rename, and while a file is rewritten in place.
+TEST(WriteTarget, AChangeAtTheLastMomentIsCaughtOrSaid)
+{
+    const struct {
+        const char* what;
+        bool linked; // a second name: the write goes in place
+        WriteStep step;
+        std::function<void(test::TempDir&, const std::string& path)> change;
+        std::optional<WriteError::Code> refused; // else written
+        std::optional<std::string> elsewhere;    // a name in the folder, or "" for none found
+        std::string file_after;                  // at the path; "" for no file
+    } rows[] = {
+        {"replaced between the last look and the swap", false, WriteStep::swapping,
+         [](test::TempDir& d, const std::string& path) { test::write_file(d.file("other"), "theirs\n"); fs::rename(d.file("other"), path); },
+         WriteError::Code::changed, std::nullopt, "theirs\n"},
+        {"removed between the last look and the swap", false, WriteStep::swapping,
+         [](test::TempDir&, const std::string& path) { fs::remove(path); }, WriteError::Code::changed, std::nullopt, ""},
+        {"moved while written in place", true, WriteStep::half_written,
+         [](test::TempDir& d, const std::string& path) { fs::rename(path, d.file("a.moved")); }, std::nullopt,
+         "a.moved", ""},
+        {"its name removed while written in place, another name left", true, WriteStep::half_written,
+         [](test::TempDir&, const std::string& path) { fs::remove(path); }, std::nullopt, "a.link", ""},
+        {"replaced while written in place", true, WriteStep::half_written,
+         [](test::TempDir& d, const std::string& path) {
+             fs::rename(path, d.file("a.moved"));
+             test::write_file(path, "theirs\n");
+         },
+         std::nullopt, "a.moved", "theirs\n"},
+    };
+    for (const auto& row : rows) {
+        test::TempDir dir;
+        const std::string path = dir.file("a.c");
+        test::write_file(path, old_bytes);
+        if (row.linked) {
+            ASSERT_EQ(::link(path.c_str(), dir.file("a.link").c_str()), 0);
+        }
+        auto target = WriteTarget::open(path, false);
+        ASSERT_TRUE(target.ok()) << row.what;
+        const auto written = target.value().write(new_bytes, {}, {[&](WriteStep step) {
+                                                      if (step == row.step) row.change(dir, path);
+                                                      return 0;
+                                                  }});
+        if (row.refused) {
+            EXPECT_FALSE(written.ok()) << row.what;
+            if (!written.ok()) {
+                EXPECT_EQ(written.error().code, *row.refused) << row.what;
+            }
+        } else if (!written.ok() || !written.value().elsewhere) {
+            ADD_FAILURE() << row.what << ": the text is not where the path says, and the answer does not say so";
+        } else {
+            const std::string where = row.elsewhere->empty() ? "" : dir.file(*row.elsewhere);
+            EXPECT_EQ(*written.value().elsewhere, where) << row.what;
+            if (!where.empty()) {
+                EXPECT_EQ(test::read_file(where), new_bytes) << row.what;
+            }
+        }
+        EXPECT_EQ(fs::exists(path) ? test::read_file(path) : "", row.file_after) << row.what;
+        for (const auto& [p, state] : test::tree_state(dir.path())) {
             EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << row.what << ": " << p << " left behind";
         }
     }
