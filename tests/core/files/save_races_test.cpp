@@ -143,9 +143,10 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
              },
          .offered = false, .file_after = half_bytes, .copy_stays = true},
     };
+    std::string not_run;
     for (const auto& row : rows) {
         if (row.two_users && !root) {
-            std::cout << "[  SKIPPED ] " << row.what << ": needs root to act as a second user\n";
+            not_run += std::string("\n  ") + row.what;
             continue;
         }
         Seam seam;
@@ -188,6 +189,8 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
             EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << row.what << ": " << p << " left behind";
         }
     }
+    // The other rows have run; these need a second user, which only root can be.
+    if (!not_run.empty()) GTEST_SKIP() << "not run, for want of root to act as another user:" << not_run;
 }
 
 // The last moment of a save: between the last look and the swap of a
