@@ -32,10 +32,12 @@ const std::string half_bytes = "int nld;\n"; // what the file holds after it was
 struct Seam {
     static inline std::optional<std::uint64_t> fs;
     static inline std::uint64_t real_ino = 0, shown_ino = 0;
+    static inline bool no_birth = false;
     static InodeIdentity source(int fd)
     {
         InodeIdentity id = system_inode_identity(fd);
         if (fs) id.fs = *fs;
+        if (no_birth) id.birth = 0;
         if (real_ino != 0 && id.ino == real_ino) id.ino = shown_ino;
         return id;
     }
@@ -45,6 +47,7 @@ struct Seam {
         set_inode_identity_source(nullptr);
         fs.reset();
         real_ino = shown_ino = 0;
+        no_birth = false;
     }
 };
 
@@ -84,6 +87,20 @@ void swap_copy_as_nobody(const std::string& copy, const std::function<void()>& p
     }));
 }
 
+// Removes the file and its link and makes a new one, which has the old
+// one's inode number: ext4 hands it out again at once; elsewhere the seam plays it.
+void reuse_inode(Scene& s, const std::string& bytes)
+{
+    const std::uint64_t ino = test::file_state(s.path).ino;
+    fs::remove(s.path);
+    fs::remove(s.link);
+    test::write_file(s.path, bytes);
+    if (test::file_state(s.path).ino != ino) {
+        Seam::real_ino = test::file_state(s.path).ino;
+        Seam::shown_ino = ino;
+    }
+}
+
 // Putting a left copy back: judged when the question is asked, and written
 // only over what the question was about, with the bytes then judged.
 TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
@@ -93,7 +110,8 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
         const char* what;
         bool two_users = false;
         bool in_cache = false;
-        bool seam = false;
+        bool seam = false; // a file system with an identity of its own
+        bool no_birth = false; // a file system that keeps neither birth time nor generation
         std::function<void(Scene&, KeptName&)> name = {};  // how the copy is named
         std::function<void(Scene&)> before_load = {};       // between the interruption and the load
         std::function<void(Scene&)> meanwhile = {};         // while the question is open
@@ -119,19 +137,12 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
          .meanwhile = [](Scene& s) { swap_copy_as_nobody(s.copy, [&] { test::write_file(s.copy, "planted\n"); }); },
          .also = [](Scene& s) { return test::read_file(s.copy) == "planted\n"; }},
         {.what = "the file removed and another made with its inode number",
-         .before_load =
-             [](Scene& s) {
-                 const std::uint64_t ino = test::file_state(s.path).ino;
-                 fs::remove(s.path);
-                 fs::remove(s.link);
-                 test::write_file(s.path, "brand new\n");
-                 // ext4 hands the number out again at once; elsewhere the seam plays it.
-                 if (test::file_state(s.path).ino != ino) {
-                     Seam::real_ino = test::file_state(s.path).ino;
-                     Seam::shown_ino = ino;
-                 }
-             },
+         .before_load = [](Scene& s) { reuse_inode(s, "brand new\n"); },
          .offered = false, .unmatched = true, .file_after = "brand new\n", .copy_stays = true},
+        {.what = "no birth time kept: the same file, of the size the save leaves", .no_birth = true},
+        {.what = "no birth time kept: a new file with the inode number and another size", .no_birth = true,
+         .before_load = [](Scene& s) { reuse_inode(s, "brand new, longer\n"); },
+         .offered = false, .unmatched = true, .file_after = "brand new, longer\n", .copy_stays = true},
         {.what = "a cache copy, its file system back on another device number", .in_cache = true, .seam = true,
          .name = [](Scene&, KeptName& k) { k.file.fs = *Seam::fs; }},
         {.what = "a cache copy named for another file system that had this device number", .in_cache = true, .seam = true,
@@ -151,6 +162,7 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
         }
         Seam seam;
         if (row.seam) Seam::fs = 0x5eed5eed5eed5eedu;
+        Seam::no_birth = row.no_birth;
         Scene s;
         set_up(s, row.in_cache, [&](KeptName& k) { if (row.name) row.name(s, k); });
         if (row.before_load) row.before_load(s);
