@@ -90,7 +90,10 @@ void judge_folder(const std::string& dir_path, const std::string& file_name, boo
         }
         const bool proven = same_file && (owner.id.birth != 0 || plausible_size(owner.st, st, *kept));
         if (!proven) {
-            if (beside || kept->file.fs == owner.id.fs) out.unmatched.push_back(dir_path + "/" + name);
+            // Beside the file and holding just what the file holds: a copy put
+            // back by a rename that was stopped before it could remove the copy.
+            if (beside && file_ops::same_bytes(fd.get(), owner.fd.get())) stale.emplace_back(name, std::move(fd));
+            else if (beside || kept->file.fs == owner.id.fs) out.unmatched.push_back(dir_path + "/" + name);
             continue;
         }
         const bool finished = static_cast<std::uint64_t>(owner.st.st_size) == kept->size

@@ -45,7 +45,8 @@ struct LeftCopies {
 // file by being in its folder), inode and birth. What can be of no use is
 // removed: new bytes that never took the file's place, a file a finished swap
 // left, a copy never finished, a copy of bytes the file still holds, a copy
-// kept by a write that did finish.
+// kept by a write that did finish, and a copy beside the file that holds just
+// what the file holds (put back by a rename, which made a new file).
 LeftCopies find_left_copies(const std::string& path, const std::vector<std::string>& copy_dirs);
 
 // Puts a left copy's bytes back into the file as a save would write them:

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // What another process, or another user, can do to a save or to the putting
 // back of an interrupted one at the last moment: each must lose nothing.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -265,6 +269,69 @@ TEST(WriteTarget, AChangeAtTheLastMomentIsCaughtOrSaid)
         EXPECT_EQ(fs::exists(path) ? test::read_file(path) : "", row.file_after) << row.what;
         for (const auto& [p, state] : test::tree_state(dir.path())) {
             EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << row.what << ": " << p << " left behind";
+        }
+    }
+}
+
+// Runs `work` in a child killed at `step`.
+void killed_at(WriteStep step, const std::function<void(const WriteFaults&)>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work({[step](WriteStep at) {
+            if (at == step) ::raise(SIGKILL);
+            return 0;
+        }});
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// Putting a copy back is a save, and a kill at any of its steps loses nothing
+// either: a new load offers what is needed, and in the end the old bytes are back.
+TEST(Recovery, APutBackKilledAtAnyStepLosesNothing)
+{
+    const std::string old_text(30 * 1024, 'o');
+    const std::string new_text(50 * 1024, 'n');
+    const WriteStep steps[] = {WriteStep::temp_written, WriteStep::swapping,    WriteStep::renamed,
+                               WriteStep::copy_written, WriteStep::copy_kept,   WriteStep::space_reserved,
+                               WriteStep::half_written, WriteStep::new_written};
+    for (const bool linked : {false, true}) {
+        for (const WriteStep step : steps) {
+            const std::string what = std::string(linked ? "in place" : "by rename") + ", step "
+                                     + std::to_string(static_cast<int>(step));
+            test::TempDir dir;
+            test::TempDir cache;
+            const std::string path = dir.file("a.c");
+            test::write_file(path, old_text);
+            ASSERT_EQ(::link(path.c_str(), dir.file("a.link").c_str()), 0);
+            // A save killed half-way leaves the file half written and a copy.
+            killed_at(WriteStep::half_written, [&](const WriteFaults& faults) {
+                auto target = WriteTarget::open(path, false);
+                if (target) (void)target.value().write(new_text, {cache.path()}, faults);
+            });
+            if (!linked) fs::remove(dir.file("a.link")); // one name: the put-back renames
+            killed_at(step, [&](const WriteFaults& faults) {
+                const LeftCopies found = find_left_copies(path, {cache.path()});
+                if (found.offered.size() == 1) (void)restore_left_copy(path, found, found.offered[0], {cache.path()}, faults);
+            });
+            for (int load = 0; load < 3 && test::read_file(path) != old_text; ++load) {
+                const LeftCopies found = find_left_copies(path, {cache.path()});
+                EXPECT_TRUE(found.unmatched.empty()) << what;
+                const auto old_copy = std::find_if(found.offered.begin(), found.offered.end(),
+                                                   [&](const LeftCopy& c) { return test::read_file(c.path) == old_text; });
+                ASSERT_NE(old_copy, found.offered.end()) << what << ": the old bytes are not offered";
+                EXPECT_TRUE(restore_left_copy(path, found, *old_copy, {cache.path()}).ok()) << what;
+            }
+            EXPECT_EQ(test::read_file(path), old_text) << what;
+            const LeftCopies after = find_left_copies(path, {cache.path()});
+            EXPECT_TRUE(after.offered.empty() && after.unmatched.empty()) << what;
+            for (const std::string& d : {dir.path(), cache.path()}) {
+                for (const auto& [p, state] : test::tree_state(d)) {
+                    EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << what << ": " << p << " left behind";
+                }
+            }
         }
     }
 }
