@@ -53,7 +53,8 @@ WriteTarget::Renamed WriteTarget::try_rename(std::string_view bytes, const Write
     if (is_link_ || st_.st_nlink != 1 || !dir_syncable_) return Renamed::declined;
     const int dir = dir_fd_.get();
     std::string temp;
-    UniqueFd fd(make_kept_file(dir, name_, true, KeptName{KeptName::Kind::fresh, inode_identity(fd_.get()), bytes.size(), content_hash(bytes)}, 0600, temp));
+    const KeptName kept{KeptName::Kind::fresh, inode_identity(fd_.get()), bytes.size(), content_hash(bytes)};
+    UniqueFd fd(make_kept_file(dir, name_, true, kept, 0600, temp));
     if (!fd.valid()) return Renamed::declined; // the folder takes no new file
     mark_in_use(fd.get());
     const auto give_up = [&](Renamed why) {
@@ -78,11 +79,15 @@ WriteTarget::Renamed WriteTarget::try_rename(std::string_view bytes, const Write
     fault(WriteStep::swapping, faults);
     if (::renameat2(dir, temp.c_str(), dir, name_.c_str(), RENAME_EXCHANGE) == 0) {
         // What came out under the temporary name must be the file decided on,
-        // as it was: else it goes back where it was, and the decision is made again.
+        // as it was, in the folder the path leads to: else it goes back where
+        // it was, and the decision is made again.
         struct stat out {};
         struct stat now {};
+        struct stat folder {};
         const bool as_decided = ::fstatat(dir, temp.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && out.st_dev == st_.st_dev
-                                && out.st_ino == st_.st_ino && ::fstat(fd_.get(), &now) == 0 && same_bytes_state(now, st_);
+                                && out.st_ino == st_.st_ino && ::fstat(fd_.get(), &now) == 0 && same_bytes_state(now, st_)
+                                && ::stat(dir_.c_str(), &folder) == 0 && folder.st_dev == dir_st_.st_dev
+                                && folder.st_ino == dir_st_.st_ino;
         if (!as_decided) {
             if (::renameat2(dir, temp.c_str(), dir, name_.c_str(), RENAME_EXCHANGE) != 0) {
                 // Ours took the name and cannot give it back: the file that was

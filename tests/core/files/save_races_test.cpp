@@ -213,43 +213,58 @@ TEST(Recovery, WhatHappensWhileTheQuestionIsOpenCannotTurnItAgainstTheUser)
 // rename, and while a file is rewritten in place.
 TEST(WriteTarget, AChangeAtTheLastMomentIsCaughtOrSaid)
 {
+    // The file is `sub/a.c` in a fresh folder; `in(sub)` names another entry beside it.
+    struct Place {
+        std::string top, sub, path;
+        std::string in(const std::string& name) const { return sub + "/" + name; }
+    };
     const struct {
         const char* what;
         bool linked; // a second name: the write goes in place
         WriteStep step;
-        std::function<void(test::TempDir&, const std::string& path)> change;
+        std::function<void(const Place&)> change;
         std::optional<WriteError::Code> refused; // else written
-        std::optional<std::string> elsewhere;    // a name in the folder, or "" for none found
+        std::optional<std::string> elsewhere;    // a name beside the file, or "" for none found
         std::string file_after;                  // at the path; "" for no file
+        std::function<bool(const Place&)> also = {};
     } rows[] = {
         {"replaced between the last look and the swap", false, WriteStep::swapping,
-         [](test::TempDir& d, const std::string& path) { test::write_file(d.file("other"), "theirs\n"); fs::rename(d.file("other"), path); },
+         [](const Place& p) { test::write_file(p.in("other"), "theirs\n"); fs::rename(p.in("other"), p.path); },
          WriteError::Code::changed, std::nullopt, "theirs\n"},
         {"removed between the last look and the swap", false, WriteStep::swapping,
-         [](test::TempDir&, const std::string& path) { fs::remove(path); }, WriteError::Code::changed, std::nullopt, ""},
+         [](const Place& p) { fs::remove(p.path); }, WriteError::Code::changed, std::nullopt, ""},
+        {"its folder moved away and another put there between the last look and the swap", false, WriteStep::swapping,
+         [](const Place& p) {
+             fs::rename(p.sub, p.top + "/moved");
+             fs::create_directory(p.sub);
+             test::write_file(p.path, "theirs\n");
+         },
+         WriteError::Code::changed, std::nullopt, "theirs\n",
+         [](const Place& p) { return test::read_file(p.top + "/moved/a.c") == old_bytes; }},
         {"moved while written in place", true, WriteStep::half_written,
-         [](test::TempDir& d, const std::string& path) { fs::rename(path, d.file("a.moved")); }, std::nullopt,
-         "a.moved", ""},
+         [](const Place& p) { fs::rename(p.path, p.in("a.moved")); }, std::nullopt, "a.moved", ""},
         {"its name removed while written in place, another name left", true, WriteStep::half_written,
-         [](test::TempDir&, const std::string& path) { fs::remove(path); }, std::nullopt, "a.link", ""},
+         [](const Place& p) { fs::remove(p.path); }, std::nullopt, "a.link", ""},
         {"replaced while written in place", true, WriteStep::half_written,
-         [](test::TempDir& d, const std::string& path) {
-             fs::rename(path, d.file("a.moved"));
-             test::write_file(path, "theirs\n");
+         [](const Place& p) {
+             fs::rename(p.path, p.in("a.moved"));
+             test::write_file(p.path, "theirs\n");
          },
          std::nullopt, "a.moved", "theirs\n"},
     };
     for (const auto& row : rows) {
         test::TempDir dir;
-        const std::string path = dir.file("a.c");
+        const Place place{dir.path(), dir.file("sub"), dir.file("sub/a.c")};
+        const std::string& path = place.path;
+        fs::create_directory(place.sub);
         test::write_file(path, old_bytes);
         if (row.linked) {
-            ASSERT_EQ(::link(path.c_str(), dir.file("a.link").c_str()), 0);
+            ASSERT_EQ(::link(path.c_str(), place.in("a.link").c_str()), 0);
         }
         auto target = WriteTarget::open(path, false);
         ASSERT_TRUE(target.ok()) << row.what;
         const auto written = target.value().write(new_bytes, {}, {[&](WriteStep step) {
-                                                      if (step == row.step) row.change(dir, path);
+                                                      if (step == row.step) row.change(place);
                                                       return 0;
                                                   }});
         if (row.refused) {
@@ -260,13 +275,16 @@ TEST(WriteTarget, AChangeAtTheLastMomentIsCaughtOrSaid)
         } else if (!written.ok() || !written.value().elsewhere) {
             ADD_FAILURE() << row.what << ": the text is not where the path says, and the answer does not say so";
         } else {
-            const std::string where = row.elsewhere->empty() ? "" : dir.file(*row.elsewhere);
+            const std::string where = row.elsewhere->empty() ? "" : place.in(*row.elsewhere);
             EXPECT_EQ(*written.value().elsewhere, where) << row.what;
             if (!where.empty()) {
                 EXPECT_EQ(test::read_file(where), new_bytes) << row.what;
             }
         }
         EXPECT_EQ(fs::exists(path) ? test::read_file(path) : "", row.file_after) << row.what;
+        if (row.also) {
+            EXPECT_TRUE(row.also(place)) << row.what;
+        }
         for (const auto& [p, state] : test::tree_state(dir.path())) {
             EXPECT_EQ(p.find(".mirutona-"), std::string::npos) << row.what << ": " << p << " left behind";
         }
