@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <set>
+
 #include <QLocale>
+#include <QStringList>
 
 #include "core/files/left_copies.h"
 #include "core/limits.h"
@@ -50,14 +53,35 @@ void show_text(Form1& f, LoadedText text, std::string src_path, const QString& c
 
 // A save of this file that was stopped half-way (a crash, a kill) may have
 // left the only whole copy of its old bytes: offer to put them back first.
+// Putting one back is a save: if the file is not what the question was about
+// by the time it is written, the copies are judged again for what is there
+// now, and asked about again.
 void offer_left_copies(Form1& f, const std::string& path)
 {
+    // Copies that cannot be shown to be this file's are said once in a run.
+    static std::set<std::string> reported;
+    constexpr int max_attempts = 5;
     const std::vector<std::string> dirs = copy_dirs();
-    for (const std::string& copy : find_left_copies(path, dirs)) {
-        const QString question = str::left_copy.arg(display_path(copy));
-        if (f.platform.question(&f, question, {Answer::yes, Answer::no}, Answer::no) != Answer::yes) continue;
-        if (!restore_left_copy(path, copy, dirs)) f.platform.message_box(&f, str::left_copy_not_restored + display_path(copy));
-        return;
+    for (int attempt = 0; attempt < max_attempts; ++attempt) {
+        const LeftCopies found = find_left_copies(path, dirs);
+        QStringList unmatched;
+        for (const std::string& copy : found.unmatched) {
+            if (reported.insert(copy).second) unmatched << display_path(copy);
+        }
+        if (!unmatched.isEmpty()) f.platform.message_box(&f, str::left_copy_unmatched.arg(unmatched.join(QLatin1Char('\n'))));
+        bool changed = false;
+        for (const LeftCopy& copy : found.offered) {
+            const QString question = str::left_copy.arg(display_path(copy.path));
+            if (f.platform.question(&f, question, {Answer::yes, Answer::no}, Answer::no) != Answer::yes) continue;
+            const auto restored = restore_left_copy(path, found, copy, dirs);
+            changed = !restored && restored.error().code == WriteError::Code::changed;
+            if (changed) break;
+            if (!restored) f.platform.message_box(&f, str::left_copy_not_restored + display_path(copy.path));
+            else if (const QString elsewhere = written_elsewhere_message(restored.value()); !elsewhere.isEmpty())
+                f.platform.message_box(&f, elsewhere);
+            return;
+        }
+        if (!changed) return; // every copy declined, or none
     }
 }
 

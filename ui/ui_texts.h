@@ -49,6 +49,12 @@ inline const QString csv_aborted = QStringLiteral("CSV出力を中断しまし�
 
 inline const QString csv_not_restored = QStringLiteral("CSV出力を中断しました。元の内容に戻すこともできませんでした。元の内容は次のファイルに残っています: "); // + its path
 
+// A write in place whose file was moved or removed while it was written.
+inline const QString written_elsewhere = QStringLiteral("書き込みの間にファイルが別の名前に移されたため、内容は読み込んだ名前のファイルではなく次のファイルに書き込まれました: "); // + its path
+inline const QString written_nowhere = QStringLiteral("書き込みの間にファイルが移動または削除されたため、書き込んだ内容は読み込んだ名前のファイルにはありません。移った先も見つかりません。");
+// Copies left by an interrupted save that cannot be shown to be this file's; %1 lists them.
+inline const QString left_copy_unmatched = QStringLiteral("前回の保存が残したファイルがありますが、今のファイルから取ったものとは確かめられないため、戻さずにそのまま残しています:\n%1");
+
 inline const QString left_copy_not_restored = QStringLiteral("保存前の内容に戻せませんでした。保存前の内容は次のファイルに残っています: "); // + its path
 
 // Questions.

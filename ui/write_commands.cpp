@@ -49,6 +49,13 @@ QString saved_message(const Written& written)
 
 } // namespace
 
+QString written_elsewhere_message(const Written& written)
+{
+    if (!written.elsewhere) return {};
+    if (written.elsewhere->empty()) return str::written_nowhere;
+    return str::written_elsewhere + display_path(*written.elsewhere);
+}
+
 std::vector<std::string> copy_dirs()
 {
     std::vector<std::string> dirs;
@@ -82,6 +89,11 @@ bool save_to_file(Form1& f)
         if (!may_write(f, target.value())) return false;
         const auto written = target.value().write(bytes.value(), copy_dirs());
         if (written) {
+            // Never "saved" when the text is not where the user thinks.
+            if (const QString elsewhere = written_elsewhere_message(written.value()); !elsewhere.isEmpty()) {
+                f.platform.message_box(&f, elsewhere);
+                return false;
+            }
             f.table.src_file = written.value().identity;
             f.set_corrected(false);
             f.platform.message_box(&f, saved_message(written.value()));
@@ -132,7 +144,10 @@ void csv_out_click(Form1& f)
         auto target = WriteTarget::open(*path, true);
         if (!target) return aborted();
         const auto written = target.value().write(bytes, copy_dirs());
-        if (written) return f.platform.message_box(&f, str::csv_done);
+        if (written) {
+            const QString elsewhere = written_elsewhere_message(written.value());
+            return f.platform.message_box(&f, elsewhere.isEmpty() ? str::csv_done : elsewhere);
+        }
         const WriteError& e = written.error();
         if (e.code == WriteError::Code::changed) continue;
         return aborted(e.code == WriteError::Code::not_restored ? str::csv_not_restored + display_path(e.copy) : str::csv_aborted);

@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -69,6 +70,18 @@ off_t copy_all(int from, int to)
         if (n == 0) return offset;
         if (!write_all_at(to, std::string_view(buffer.get(), static_cast<std::size_t>(n)), offset)) return -1;
         offset += n;
+    }
+}
+
+bool read_all(int fd, std::string& out)
+{
+    out.clear();
+    const std::unique_ptr<char[]> buffer(new char[buffer_size]);
+    while (true) {
+        const ssize_t n = read_at(fd, buffer.get(), buffer_size, static_cast<off_t>(out.size()));
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer.get(), static_cast<std::size_t>(n));
     }
 }
 
@@ -174,6 +187,15 @@ int make_kept_file(int dir_fd, std::string_view file_name, bool hidden, const Ke
     }
     errno = EEXIST;
     return -1;
+}
+
+bool unlink_if_same(int dir_fd, const std::string& name, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(fd, &open) != 0) return false;
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return false;
+    return ::unlinkat(dir_fd, name.c_str(), 0) == 0;
 }
 
 bool sync_folder(int dir_fd, int fallback_fd)

@@ -22,6 +22,9 @@ bool write_all_at(int fd, std::string_view bytes, off_t offset, std::size_t* wri
 // Copies every byte of `from` to the start of `to`; returns how many, or -1.
 off_t copy_all(int from, int to);
 
+// Every byte of a file, read from its start.
+bool read_all(int fd, std::string& out);
+
 // Whether two files hold the same bytes.
 bool same_bytes(int a, int b);
 
@@ -43,6 +46,10 @@ long inode_flags(int fd);
 // and not through a symlink; -1 with errno on failure.
 int make_kept_file(int dir_fd, std::string_view file_name, bool hidden, const KeptName& kept, mode_t mode,
                    std::string& name);
+
+// Removes the folder's entry `name` only if it still is the file open as
+// `fd`; whatever else has taken the name meanwhile stays.
+bool unlink_if_same(int dir_fd, const std::string& name, int fd);
 
 // Makes the folder's entries durable. A folder opened only by path cannot be
 // synced by itself: then the whole file system of `fallback_fd` is, if given.

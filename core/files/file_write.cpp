@@ -1,91 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "core/files/file_write.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <string>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include "core/files/content_hash.h"
-#include "core/files/file_ops.h"
-#include "core/files/kept_name.h"
+#include "core/files/write_steps.h"
 
 namespace mirutona {
 
-using namespace file_ops;
-
-namespace {
-
-Failure<WriteError> error(WriteError::Code code, int err = 0) { return fail(WriteError{code, err, {}, {}}); }
-
-bool same_time(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Everything that decides how a file may be written, and whether it changed:
-// a change of owner, mode, links or attributes moves its ctime.
-bool same_state(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid
-           && a.st_gid == b.st_gid && a.st_nlink == b.st_nlink && a.st_size == b.st_size
-           && same_time(a.st_mtim, b.st_mtim) && same_time(a.st_ctim, b.st_ctim);
-}
-
-// Marks a file of ours as in use, so that no one takes it for what a crash left.
-void mark_in_use(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
-
-// A whole, synced copy of a file's old bytes under its kept name.
-struct OldCopy {
-    UniqueFd own_dir; // the folder, when it is not the file's own
-    int dir = -1;
-    std::string dir_path;
-    std::string name;
-    UniqueFd fd;
-    off_t size = 0;
-
-    std::string path() const { return dir_path + "/" + name; }
-    void drop()
-    {
-        ::unlinkat(dir, name.c_str(), 0);
-        sync_folder(dir);
-    }
-};
-
-// Writing clears set-id bits and some attributes (security.capability):
-// puts back what the file had, adds to `lost` what could not be, and says
-// whether anything needed putting back.
-bool put_back(int fd, mode_t mode, const Xattrs& attributes, std::vector<std::string>& lost)
-{
-    bool changed = false;
-    Xattrs now;
-    if (!attributes.empty() && read_xattrs(fd, now) && now != attributes) {
-        changed = true;
-        for (const auto& [name, value] : attributes) {
-            ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
-        }
-        read_xattrs(fd, now);
-        for (const auto& attribute : attributes) {
-            if (std::find(now.begin(), now.end(), attribute) == now.end()) lost.push_back(attribute.first);
-        }
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != (mode & 07777)) {
-        changed = true;
-        ::fchmod(fd, mode & 07777);
-        ::fstat(fd, &st);
-        if ((mode & S_ISUID) && !(st.st_mode & S_ISUID)) lost.emplace_back("set-user-id");
-        if ((mode & S_ISGID) && !(st.st_mode & S_ISGID)) lost.emplace_back("set-group-id");
-        if ((st.st_mode & 01777) != (mode & 01777)) lost.emplace_back("mode");
-    }
-    return changed;
-}
-
-} // namespace
+using namespace write_steps;
 
 Result<WriteTarget, WriteError> WriteTarget::open(const std::string& path, bool may_create)
 {
@@ -138,17 +66,62 @@ Result<WriteTarget, WriteError> WriteTarget::open(const std::string& path, bool 
 
 bool WriteTarget::unchanged_since_open() const
 {
+    if (!exists()) {
+        struct stat now {};
+        if (::stat(dir_.c_str(), &now) != 0 || now.st_dev != dir_st_.st_dev || now.st_ino != dir_st_.st_ino) return false;
+        return ::fstatat(dir_fd_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    }
+    struct stat now {};
+    return ::fstat(fd_.get(), &now) == 0 && same_state(now, st_) && path_leads_here();
+}
+
+bool WriteTarget::path_leads_here() const
+{
     // The folder's path still leads to the folder the name is looked up in.
     struct stat now {};
     if (::stat(dir_.c_str(), &now) != 0 || now.st_dev != dir_st_.st_dev || now.st_ino != dir_st_.st_ino) return false;
     struct stat named {};
     const int dir = dir_fd_.get();
-    if (!exists()) return ::fstatat(dir, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-    if (::fstat(fd_.get(), &now) != 0 || !same_state(now, st_)) return false;
     if (::fstatat(dir, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(named.st_mode) != is_link_) return false;
     if (is_link_ && ::fstatat(dir, name_.c_str(), &named, 0) != 0) return false;
     return named.st_dev == st_.st_dev && named.st_ino == st_.st_ino;
+}
+
+std::optional<std::string> WriteTarget::where_now() const
+{
+    if (path_leads_here()) return std::nullopt;
+    struct stat now {};
+    if (::fstat(fd_.get(), &now) != 0 || now.st_nlink == 0) return std::string();
+    // The system knows the name it last reached the file by, unless that name went.
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    if (n > 0 && static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        constexpr std::string_view gone = " (deleted)";
+        if (target.size() < gone.size() || target.compare(target.size() - gone.size(), gone.size(), gone) != 0) return target;
+    }
+    // Else another of its names, if one is in its folder.
+    std::string found;
+    if (DIR* listing = ::fdopendir(::openat(dir_fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+        while (const dirent* entry = ::readdir(listing)) {
+            struct stat named {};
+            if (::fstatat(dir_fd_.get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == now.st_dev
+                && named.st_ino == now.st_ino) {
+                found = (dir_ == "/" ? "" : dir_) + "/" + entry->d_name;
+                break;
+            }
+        }
+        ::closedir(listing);
+    }
+    return found;
+}
+
+bool WriteTarget::is(const struct stat& st) const
+{
+    struct stat now {};
+    return exists() && ::fstat(fd_.get(), &now) == 0 && same_state(now, st) && same_state(st_, st);
 }
 
 int WriteTarget::fault(WriteStep step, const WriteFaults& faults) const
@@ -164,194 +137,18 @@ Result<Written, WriteError> WriteTarget::write(std::string_view bytes, const std
     if (!unchanged_since_open()) return error(WriteError::Code::changed);
     if (!exists()) return create(bytes);
     Written done{};
-    switch (try_rename(bytes, faults, done)) {
+    std::string stranded;
+    switch (try_rename(bytes, faults, done, stranded)) {
     case Renamed::done:
         return done;
     case Renamed::changed:
         return error(WriteError::Code::changed);
+    case Renamed::stranded:
+        return fail(WriteError{WriteError::Code::not_restored, EBUSY, stranded, {}});
     case Renamed::declined:
         break;
     }
     return write_in_place(bytes, copy_dirs, faults);
-}
-
-Result<Written, WriteError> WriteTarget::create(std::string_view bytes)
-{
-    const int dir = dir_fd_.get();
-    std::string temp;
-    // The usual mode of a new file, after umask.
-    UniqueFd fd(make_kept_file(dir, name_, true, KeptName{}, 0666, temp));
-    if (!fd.valid()) return error(WriteError::Code::cannot_write, errno);
-    mark_in_use(fd.get());
-    const auto give_up = [&](WriteError::Code code) {
-        const int err = errno;
-        ::unlinkat(dir, temp.c_str(), 0);
-        return error(code, err);
-    };
-    if (!write_all_at(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0) return give_up(WriteError::Code::cannot_write);
-    // Never over a file that appeared meanwhile.
-    if (::renameat2(dir, temp.c_str(), dir, name_.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST) return give_up(WriteError::Code::changed);
-        if (errno != EINVAL && errno != ENOSYS) return give_up(WriteError::Code::cannot_write);
-        if (::linkat(dir, temp.c_str(), dir, name_.c_str(), 0) != 0)
-            return give_up(errno == EEXIST ? WriteError::Code::changed : WriteError::Code::cannot_write);
-        ::unlinkat(dir, temp.c_str(), 0);
-    }
-    sync_folder(dir, fd.get());
-    struct stat st {};
-    ::fstat(fd.get(), &st);
-    return Written{WriteMethod::created, identity_of(st), {}};
-}
-
-WriteTarget::Renamed WriteTarget::try_rename(std::string_view bytes, const WriteFaults& faults, Written& done)
-{
-    // A renamed file would leave other names, or the symlink's target, with the
-    // old bytes; and a rename that cannot be synced may be lost.
-    if (is_link_ || st_.st_nlink != 1 || !dir_syncable_) return Renamed::declined;
-    const int dir = dir_fd_.get();
-    std::string temp;
-    UniqueFd fd(make_kept_file(dir, name_, true, KeptName{KeptName::Kind::fresh, st_.st_dev, st_.st_ino, 0}, 0600, temp));
-    if (!fd.valid()) return Renamed::declined; // the folder takes no new file
-    mark_in_use(fd.get());
-    const auto give_up = [&](Renamed why) {
-        ::unlinkat(dir, temp.c_str(), 0);
-        return why;
-    };
-    // The bytes first: writing clears set-id bits. Then owner (which clears them
-    // too), attributes, mode; and every property checked, not assumed.
-    if (!write_all_at(fd.get(), bytes, 0)) return give_up(Renamed::declined);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return give_up(Renamed::declined);
-    if ((st.st_uid != st_.st_uid || st.st_gid != st_.st_gid) && ::fchown(fd.get(), st_.st_uid, st_.st_gid) != 0)
-        return give_up(Renamed::declined);
-    if (!copy_xattrs(fd_.get(), fd.get())) return give_up(Renamed::declined);
-    if (::fchmod(fd.get(), st_.st_mode & 07777) != 0) return give_up(Renamed::declined);
-    if (::fstat(fd.get(), &st) != 0 || st.st_uid != st_.st_uid || st.st_gid != st_.st_gid
-        || (st.st_mode & 07777) != (st_.st_mode & 07777) || inode_flags(fd.get()) != inode_flags(fd_.get()))
-        return give_up(Renamed::declined);
-    if (::fsync(fd.get()) != 0 || fault(WriteStep::temp_written, faults) != 0) return give_up(Renamed::declined);
-    // Decided on what the file was: if that changed, decide again.
-    if (!unchanged_since_open()) return give_up(Renamed::changed);
-    if (::renameat(dir, temp.c_str(), dir, name_.c_str()) != 0) return give_up(Renamed::declined);
-    fault(WriteStep::renamed, faults);
-    sync_folder(dir);
-    ::fstat(fd.get(), &st);
-    done = {WriteMethod::renamed, identity_of(st), {}};
-    return Renamed::done;
-}
-
-Result<Written, WriteError> WriteTarget::write_in_place(std::string_view bytes, const std::vector<std::string>& copy_dirs,
-                                                        const WriteFaults& faults)
-{
-    if (!fd_writable_) return error(WriteError::Code::cannot_write, ETXTBSY);
-    const int file = fd_.get();
-    Xattrs attributes;
-    if (!read_xattrs(file, attributes)) attributes.clear();
-
-    // A whole copy of the old bytes, synced, before a byte of the file changes:
-    // beside the file if its folder can be synced, else in the first of
-    // `copy_dirs` that takes it. Its name says whose it is and what the file
-    // will hold once written, so that a copy left by a crash can be judged.
-    KeptName kept{KeptName::Kind::part, st_.st_dev, st_.st_ino, content_hash(bytes)};
-    OldCopy copy;
-    int err = EACCES;
-    for (std::size_t place = dir_syncable_ ? 0 : 1; place <= copy_dirs.size() && !copy.fd.valid(); ++place) {
-        const bool beside = place == 0;
-        copy.own_dir.reset();
-        if (beside) {
-            copy.dir = dir_fd_.get();
-            copy.dir_path = dir_;
-        } else {
-            copy.dir_path = copy_dirs[place - 1];
-            std::error_code ignored;
-            std::filesystem::create_directories(std::filesystem::path(copy.dir_path).parent_path(), ignored);
-            ::mkdir(copy.dir_path.c_str(), 0700);
-            copy.own_dir.reset(::open(copy.dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            copy.dir = copy.own_dir.get();
-            if (copy.dir < 0) {
-                err = errno;
-                continue;
-            }
-        }
-        kept.kind = KeptName::Kind::part;
-        UniqueFd fd(make_kept_file(copy.dir, name_, beside, kept, 0600, copy.name));
-        if (!fd.valid()) {
-            err = errno;
-            continue;
-        }
-        mark_in_use(fd.get());
-        copy.size = copy_all(file, fd.get());
-        bool made = copy.size >= 0 && ::fsync(fd.get()) == 0 && fault(WriteStep::copy_written, faults) == 0;
-        if (made) {
-            kept.kind = KeptName::Kind::old;
-            const std::string unique = copy.name.substr(copy.name.rfind('-') + 1);
-            const std::string name = format_kept_name(name_, beside, kept, unique);
-            made = ::renameat(copy.dir, copy.name.c_str(), copy.dir, name.c_str()) == 0;
-            if (made) copy.name = name;
-            made = made && sync_folder(copy.dir);
-        }
-        if (!made) {
-            err = errno;
-            ::unlinkat(copy.dir, copy.name.c_str(), 0);
-            continue;
-        }
-        copy.fd = std::move(fd);
-    }
-    if (!copy.fd.valid()) return error(WriteError::Code::cannot_write, err);
-    fault(WriteStep::copy_kept, faults);
-    if (!unchanged_since_open()) {
-        copy.drop();
-        return error(WriteError::Code::changed);
-    }
-
-    const off_t old_size = copy.size;
-    const auto new_size = static_cast<off_t>(bytes.size());
-    bool ok = true;
-    err = 0;
-    // Room first, so that a full disk is usually met before a byte changes.
-    if (new_size > old_size) {
-        int rc = ::posix_fallocate(file, 0, new_size);
-        if (rc == EOPNOTSUPP || rc == EINVAL) rc = 0;
-        if (rc == 0) rc = fault(WriteStep::space_reserved, faults);
-        if (rc != 0) {
-            ok = false;
-            err = rc;
-        }
-    }
-    std::size_t written = 0;
-    if (ok) {
-        const std::size_t half = bytes.size() / 2;
-        ok = write_all_at(file, bytes.substr(0, half), 0, &written) && fault(WriteStep::half_written, faults) == 0
-             && write_all_at(file, bytes.substr(half), static_cast<off_t>(half), &written)
-             && ::ftruncate(file, new_size) == 0 && ::fsync(file) == 0 && fault(WriteStep::new_written, faults) == 0;
-        if (!ok) err = errno;
-    }
-    struct stat now {};
-    if (!ok) {
-        // Nothing to put back if not a byte changed (an immutable flag, a full disk met at once).
-        if (written == 0 && ::fstat(file, &now) == 0 && now.st_size == old_size) {
-            copy.drop();
-            return error(WriteError::Code::cannot_write, err);
-        }
-        const bool restored = fault(WriteStep::restoring, faults) == 0 && copy_all(copy.fd.get(), file) == old_size
-                              && ::ftruncate(file, old_size) == 0 && ::fsync(file) == 0
-                              && same_bytes(copy.fd.get(), file);
-        if (!restored) return fail(WriteError{WriteError::Code::not_restored, err, copy.path(), {}});
-        std::vector<std::string> lost;
-        put_back(file, st_.st_mode, attributes, lost);
-        // The old times too, so that the file looks as untouched as it is.
-        const struct timespec times[2] = {st_.st_atim, st_.st_mtim};
-        ::futimens(file, times);
-        ::fsync(file);
-        copy.drop();
-        ::fstat(file, &now);
-        return fail(WriteError{WriteError::Code::restored, err, {}, identity_of(now)});
-    }
-    std::vector<std::string> not_kept;
-    if (put_back(file, st_.st_mode, attributes, not_kept)) ::fsync(file);
-    copy.drop();
-    ::fstat(file, &now);
-    return Written{WriteMethod::in_place, identity_of(now), std::move(not_kept)};
 }
 
 } // namespace mirutona

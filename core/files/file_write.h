@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,12 +44,17 @@ struct Written {
     // In place: what writing took from the file and could not be put back:
     // "set-user-id", "set-group-id", or an extended attribute's name.
     std::vector<std::string> not_kept;
+    // In place: set when, by the end of the write, the path no longer led to
+    // the file written (it was moved or removed meanwhile): where that file is
+    // now, or "" when no name of it can be found. The path's own file was not written.
+    std::optional<std::string> elsewhere;
 };
 
 // The steps of a write, for tests that fail or stop one.
 enum class WriteStep {
     temp_written,   // rename: the new file is whole and has the old one's properties
-    renamed,        // rename: it has taken the file's name
+    swapping,       // rename: the last look found the file as decided; the swap is next
+    renamed,        // rename: it has taken the file's name, and the old file is gone
     copy_written,   // in place: the copy of the old bytes is whole, under its temporary name
     copy_kept,      // in place: the copy has its kept name
     space_reserved, // in place: the file has room for the new bytes
@@ -70,7 +76,9 @@ struct WriteFaults {
 // copies the old bytes aside, rewrites the file in place, and puts the old
 // bytes back if writing fails. Whatever decided between the two, and the
 // file the path led to, is checked again just before writing; if anything
-// changed, nothing is written and the answer is `changed`.
+// changed, nothing is written and the answer is `changed`. A rename swaps the
+// two files (where the file system can) and looks at what came out: if it is
+// not the file decided on, it is swapped back and the answer is `changed`.
 class WriteTarget {
 public:
     // Follows symlinks. A missing file is allowed only when `may_create`;
@@ -85,6 +93,9 @@ public:
 
     bool exists() const { return fd_.valid(); }
     FileIdentity identity() const { return identity_of(st_); } // meaningful only if it exists
+    // Whether the file opened is, in all a write decides on (inode, owner,
+    // mode, links, size, times), the one `st` describes.
+    bool is(const struct stat& st) const;
 
     // `copy_dirs`: where the copy of the old bytes may go when the file's own
     // folder takes none, in order of preference. Each copy is made whole and
@@ -94,13 +105,16 @@ public:
                                       const WriteFaults& faults = {});
 
 private:
-    enum class Renamed { done, declined, changed };
+    enum class Renamed { done, declined, changed, stranded };
 
     WriteTarget() = default;
     bool unchanged_since_open() const;
+    bool path_leads_here() const;
+    std::optional<std::string> where_now() const;
     int fault(WriteStep step, const WriteFaults& faults) const;
     Result<Written, WriteError> create(std::string_view bytes);
-    Renamed try_rename(std::string_view bytes, const WriteFaults& faults, Written& done);
+    // `stranded`: where the file that was swapped out had to stay.
+    Renamed try_rename(std::string_view bytes, const WriteFaults& faults, Written& done, std::string& stranded);
     Result<Written, WriteError> write_in_place(std::string_view bytes, const std::vector<std::string>& copy_dirs,
                                                const WriteFaults& faults);
 

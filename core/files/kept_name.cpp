@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view marker = ".mirutona-";
 // Leaves room for the fields within the 255 bytes a name may have.
-constexpr std::size_t max_base = 150;
+constexpr std::size_t max_base = 140;
 
 constexpr std::string_view kind_word(KeptName::Kind kind)
 {
@@ -55,12 +55,10 @@ std::string format_kept_name(std::string_view file_name, bool hidden, const Kept
 {
     std::string out = kept_name_prefix(file_name, hidden);
     out.append(kind_word(kept.kind)).push_back('-');
-    append_hex(out, kept.dev);
-    out.push_back('-');
-    append_hex(out, kept.ino);
-    out.push_back('-');
-    append_hex(out, kept.hash);
-    out.push_back('-');
+    for (const std::uint64_t field : {kept.file.fs, kept.file.ino, kept.file.birth, kept.size, kept.hash}) {
+        append_hex(out, field);
+        out.push_back('-');
+    }
     out.append(unique);
     return out;
 }
@@ -79,7 +77,9 @@ std::optional<KeptName> parse_kept_name(std::string_view name)
     else if (word == "old") kept.kind = KeptName::Kind::old;
     else return std::nullopt;
     rest.remove_prefix(dash + 1);
-    if (!take_hex(rest, kept.dev) || !take_hex(rest, kept.ino) || !take_hex(rest, kept.hash)) return std::nullopt;
+    for (std::uint64_t* field : {&kept.file.fs, &kept.file.ino, &kept.file.birth, &kept.size, &kept.hash}) {
+        if (!take_hex(rest, *field)) return std::nullopt;
+    }
     if (rest.empty() || rest.find('-') != std::string_view::npos) return std::nullopt;
     return kept;
 }

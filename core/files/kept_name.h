@@ -6,15 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/file_identity.h"
+
 namespace mirutona {
 
 // The files a write makes beside the file it writes (or in a folder for
 // copies) carry in their names what they belong to, so that what an
 // interrupted write left behind can be found and judged later:
-//   [.]NAME.mirutona-KIND-DEV-INO-HASH-XXXXXX
-// NAME is the written file's name (cut to leave room), DEV and INO its device
-// and inode (0 for a file still to be made), HASH that of the bytes the write
-// meant to leave, all in hex, and XXXXXX makes the name unique.
+//   [.]NAME.mirutona-KIND-FS-INO-BIRTH-SIZE-HASH-XXXXXX
+// NAME is the written file's name (cut to leave room); FS, INO and BIRTH the
+// written file's InodeIdentity (all 0 for a file still to be made); SIZE and
+// HASH those of the bytes the write meant to leave; all in hex. XXXXXX makes
+// the name unique. Names of the earlier form, with only a device, an inode and
+// a hash, prove nothing about the file they were made for: they are not read.
 struct KeptName {
     enum class Kind {
         fresh, // "new": the new bytes, waiting to replace the file by rename
@@ -22,8 +26,8 @@ struct KeptName {
         old,   // "old": a whole copy of the old bytes, kept while the file is rewritten in place
     };
     Kind kind = Kind::fresh;
-    std::uint64_t dev = 0;
-    std::uint64_t ino = 0;
+    InodeIdentity file;
+    std::uint64_t size = 0;
     std::uint64_t hash = 0;
 };
 

@@ -84,6 +84,14 @@ std::map<std::string, FileState> tree_state(const std::string& root)
     return out;
 }
 
+InodeIdentity inode_identity_of(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const InodeIdentity id = inode_identity(fd);
+    ::close(fd);
+    return id;
+}
+
 bool running_as_root() { return ::geteuid() == 0; }
 
 void set_immutable(const std::string& path, bool on)

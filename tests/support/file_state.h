@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/files/file_identity.h"
+
 namespace mirutona::test {
 
 // What a file is apart from where it is: its bytes and every property a
@@ -40,5 +42,8 @@ void set_immutable(const std::string& path, bool on);
 bool as_nobody(const std::function<bool()>& work);
 
 inline constexpr unsigned nobody_id = 65534;
+
+// The identity a write names its kept files after, of the file at `path`.
+InodeIdentity inode_identity_of(const std::string& path);
 
 } // namespace mirutona::test

@@ -405,9 +405,7 @@ TEST(Load, OffersBackWhatAnInterruptedSaveLeft)
         test::TempDir dir;
         const std::string path = dir.file("r.c");
         test::write_file(path, "int b; half\n");
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        const KeptName kept{KeptName::Kind::old, static_cast<std::uint64_t>(st.st_dev), st.st_ino, 1};
+        const KeptName kept{KeptName::Kind::old, test::inode_identity_of(path), 7, 1};
         const std::string copy = dir.file(format_kept_name("r.c", true, kept, "AbCdEf"));
         test::write_file(copy, "int a;\n");
         test::WindowDriver w;
@@ -423,6 +421,39 @@ TEST(Load, OffersBackWhatAnInterruptedSaveLeft)
         EXPECT_EQ(w.form().table.src_line.strings(), std::vector<std::string>{restored ? "int a;" : "int b; half"});
         EXPECT_EQ(std::filesystem::exists(copy), !restored);
     }
+}
+
+// Putting the copy back is a save: a file put in the path's place while the
+// question is open is not written over; the copy, no longer this file's, stays
+// and is said once.
+TEST(Load, AFileReplacedWhileThePutBackIsAskedIsKept)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("r.c");
+    test::write_file(path, "int b; half\n");
+    const KeptName kept{KeptName::Kind::old, test::inode_identity_of(path), 7, 1};
+    const std::string copy = dir.file(format_kept_name("r.c", true, kept, "AbCdEf"));
+    test::write_file(copy, "int a;\n");
+    ::chmod(copy.c_str(), 0600);
+    test::WindowDriver w;
+    w.platform.answers = {Answer::yes};
+    w.platform.while_asking = [&](const QString&) {
+        test::write_file(dir.file("other.c"), "int theirs;\n");
+        std::filesystem::rename(dir.file("other.c"), path);
+    };
+    w.load_file(q(path));
+    EXPECT_EQ(w.platform.questions.size(), 1);
+    EXPECT_EQ(w.platform.messages,
+              QStringList{QStringLiteral("前回の保存が残したファイルがありますが、今のファイルから取ったものとは確かめられないため、戻さずにそのまま残しています:\n") + q(copy)});
+    EXPECT_EQ(test::read_file(path), "int theirs;\n");
+    EXPECT_EQ(w.form().table.src_line.strings(), std::vector<std::string>{"int theirs;"});
+    EXPECT_EQ(test::read_file(copy), "int a;\n");
+
+    // Said once: a second load neither asks nor says it again.
+    w.platform.while_asking = {};
+    w.load_file(q(path));
+    EXPECT_EQ(w.platform.questions.size(), 1);
+    EXPECT_EQ(w.platform.messages.size(), 1);
 }
 
 } // namespace

@@ -469,9 +469,9 @@ TEST(WriteTarget, AKillAtAnyStepLosesNothing)
     const std::string path = dir.file("a.c");
     const std::string old_bytes(40 * 1024, 'o');
     const std::string new_bytes(60 * 1024, 'n');
-    const WriteStep steps[] = {WriteStep::temp_written, WriteStep::renamed,      WriteStep::copy_written,
-                               WriteStep::copy_kept,    WriteStep::space_reserved, WriteStep::half_written,
-                               WriteStep::new_written};
+    const WriteStep steps[] = {WriteStep::temp_written, WriteStep::swapping,       WriteStep::renamed,
+                               WriteStep::copy_written, WriteStep::copy_kept,      WriteStep::space_reserved,
+                               WriteStep::half_written, WriteStep::new_written};
     int half_done = 0;
     for (const bool linked : {false, true}) {
         for (const WriteStep step : steps) {
@@ -494,14 +494,16 @@ TEST(WriteTarget, AKillAtAnyStepLosesNothing)
             int status = 0;
             ::waitpid(pid, &status, 0);
             const std::string now = test::read_file(path);
-            const auto offered = find_left_copies(path, {cache.path()});
+            const LeftCopies found = find_left_copies(path, {cache.path()});
+            const auto& offered = found.offered;
+            EXPECT_TRUE(found.unmatched.empty()) << what;
             if (now == old_bytes || now == new_bytes) {
                 EXPECT_TRUE(offered.empty()) << what;
             } else {
                 ++half_done;
                 ASSERT_EQ(offered.size(), 1u) << what << ": the file is half written and no copy is offered";
-                EXPECT_EQ(test::read_file(offered[0]), old_bytes) << what;
-                EXPECT_TRUE(restore_left_copy(path, offered[0], {cache.path()}).ok()) << what;
+                EXPECT_EQ(test::read_file(offered[0].path), old_bytes) << what;
+                EXPECT_TRUE(restore_left_copy(path, found, offered[0], {cache.path()}).ok()) << what;
                 EXPECT_EQ(test::read_file(path), old_bytes) << what;
             }
             for (const std::string& d : {dir.path(), cache.path()}) {
@@ -523,17 +525,17 @@ TEST(LeftCopies, OnlyACopyThatMayBeNeededIsOffered)
     const std::string path = dir.file("a.c");
     const std::string now = "half new, half old\n";
     test::write_file(path, now);
-    struct stat st {};
-    ::stat(path.c_str(), &st);
+    const InodeIdentity id = test::inode_identity_of(path);
     const auto kept = [&](bool beside, KeptName::Kind kind, std::uint64_t hash, const char* unique, std::uint64_t ino = 0) {
-        const KeptName k{kind, static_cast<std::uint64_t>(st.st_dev), ino ? ino : st.st_ino, hash};
+        KeptName k{kind, id, now.size(), hash};
+        if (ino) k.file.ino = ino;
         return (beside ? dir.path() : cache.path()) + "/" + format_kept_name("a.c", beside, k, unique);
     };
     using Kind = KeptName::Kind;
     const std::string offered_beside = kept(true, Kind::old, 1, "AAAAAA");
     const std::string offered_cache = kept(false, Kind::old, 1, "BBBBBB");
     const std::string in_use = kept(false, Kind::old, 1, "CCCCCC");
-    const std::string others = kept(true, Kind::old, 1, "DDDDDD", st.st_ino + 1);
+    const std::string others = kept(true, Kind::old, 1, "DDDDDD", id.ino + 1);
     const std::string foreign = kept(false, Kind::old, 1, "EEEEEE");
     const std::string removed[] = {
         kept(true, Kind::fresh, 0, "FFFFFF"),                 // new bytes that never took the name
@@ -550,8 +552,11 @@ TEST(LeftCopies, OnlyACopyThatMayBeNeededIsOffered)
     const int holder = ::open(in_use.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
-    const auto offered = find_left_copies(path, {cache.path()});
+    const LeftCopies found = find_left_copies(path, {cache.path()});
     ::close(holder);
+    std::vector<std::string> offered;
+    for (const LeftCopy& copy : found.offered) offered.push_back(copy.path);
+    EXPECT_EQ(found.unmatched, std::vector<std::string>{others});
     std::vector<std::string> expected{offered_cache, offered_beside};
     if (!root) expected.push_back(foreign);
     std::sort(expected.begin(), expected.end());
@@ -563,7 +568,8 @@ TEST(LeftCopies, OnlyACopyThatMayBeNeededIsOffered)
 
 TEST(KeptName, ReadsBackWhatItWrites)
 {
-    const KeptName k{KeptName::Kind::old, 0x803, 0x123456789abc, 0xfedcba9876543210};
+    const KeptName k{KeptName::Kind::old, {0xa6fcb9603ab8fbaa, 0x123456789abc, 0xffffffffffffffff}, 0x4000000,
+                     0xfedcba9876543210};
     for (const std::string& base : {std::string("a.c"), std::string("x.mirutona-old-1-2-3-ABCDEF"), std::string(300, 'n')}) {
         const std::string name = format_kept_name(base, true, k, "Zz09aB");
         EXPECT_LE(name.size(), 255u);
@@ -571,12 +577,13 @@ TEST(KeptName, ReadsBackWhatItWrites)
         const auto back = parse_kept_name(name);
         ASSERT_TRUE(back) << name;
         EXPECT_EQ(back->kind, k.kind);
-        EXPECT_EQ(back->dev, k.dev);
-        EXPECT_EQ(back->ino, k.ino);
+        EXPECT_EQ(back->file, k.file);
+        EXPECT_EQ(back->size, k.size);
         EXPECT_EQ(back->hash, k.hash);
     }
     EXPECT_FALSE(parse_kept_name("a.c.mirutona-odd-1-2-3-ABCDEF"));
     EXPECT_FALSE(parse_kept_name("a.c.mirutona-old-1-2-ABCDEF"));
+    EXPECT_FALSE(parse_kept_name(".a.c.mirutona-old-803-1234-fedc-ABCDEF")); // the earlier form: left alone
     EXPECT_FALSE(parse_kept_name("a.c"));
 }
 
