@@ -16,6 +16,7 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 
+#include "accessibility.h"
 #include "colours.h"
 #include "core/text/char_width.h"
 #include "core/text/line_split.h"
@@ -29,6 +30,14 @@ namespace {
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 QString from_utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// As much of a text as an accessibility event carries, converted no further.
+QString announced(std::string_view s)
+{
+    std::size_t end = std::min<std::size_t>(s.size(), static_cast<std::size_t>(announced_chars) * 4);
+    while (end < s.size() && continuation(s[end])) --end;
+    return from_utf8(s.substr(0, end)).left(announced_chars);
+}
 
 // A sample of what the box shows, to learn how far glyphs reach.
 const QString ink_sample = QStringLiteral("ボ漢字gqpjy(){}[]|;Á");
@@ -61,6 +70,7 @@ void LineBox::setText(const QString& text)
 
 void LineBox::set_utf8(std::string text)
 {
+    const QString before = QAccessible::isActive() ? announced(text_) : QString();
     text_ = std::move(text);
     // Line breaks never enter the box: a line holds none.
     if (find_line_break(text_, 0) < text_.size())
@@ -73,10 +83,7 @@ void LineBox::set_utf8(std::string text)
     undo_.clear();
     redo_.clear();
     preedit_.clear();
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, LineBox::text());
-        QAccessible::updateAccessibility(&changed);
-    }
+    if (QAccessible::isActive()) announce_text_change(this, 0, before, announced(text_));
     move_to(text_.size(), false); // as a line edit leaves it: at the end
 }
 
@@ -335,17 +342,6 @@ void LineBox::move_to(std::size_t at, bool select)
 void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, bool undoable)
 {
     const std::string removed = text_.substr(from, to - from);
-    if (QAccessible::isActive()) {
-        const int at = text_offset(from);
-        if (!removed.empty()) {
-            QAccessibleTextRemoveEvent gone(this, at, from_utf8(removed));
-            QAccessible::updateAccessibility(&gone);
-        }
-        if (!with.empty()) {
-            QAccessibleTextInsertEvent came(this, at, from_utf8(with));
-            QAccessible::updateAccessibility(&came);
-        }
-    }
     changed_ = true;
     if (from < column_cache_byte_) {
         column_cache_byte_ = 0;
@@ -360,6 +356,7 @@ void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, b
     view_ = std::min(view_, prev_char(cursor_));
     keep_cursor_shown();
     restart_blink();
+    if (QAccessible::isActive()) announce_text_change(this, text_offset(from), announced(removed), announced(with));
 }
 
 void LineBox::insert_typed(const QString& typed)

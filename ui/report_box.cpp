@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "accessibility.h"
+
 namespace mirutona {
 
 ReportBox::ReportBox(QWidget* parent)
@@ -24,21 +26,34 @@ ReportBox::ReportBox(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
+QString ReportBox::announced_text() const
+{
+    QString text;
+    for (qsizetype i = 0; i < count_ && text.size() < announced_chars; ++i) {
+        text += line_(i).left(announced_chars);
+        if (i + 1 < count_ || trailing_break_) text += QLatin1Char('\n');
+    }
+    return text.left(announced_chars);
+}
+
 void ReportBox::set_lines(qsizetype count, std::function<QString(qsizetype)> line)
 {
+    show_lines(count, std::move(line), count > 0);
+}
+
+void ReportBox::show_lines(qsizetype count, std::function<QString(qsizetype)> line, bool trailing_break)
+{
+    const QString before = QAccessible::isActive() ? announced_text() : QString();
     count_ = std::max<qsizetype>(0, count);
     line_ = std::move(line);
-    trailing_break_ = count_ > 0;
+    trailing_break_ = count_ > 0 && trailing_break;
     starts_.clear();
     current_ = -1;
     all_selected_ = false;
     verticalScrollBar()->setValue(0);
     update_scroll_bar();
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&changed);
-    }
+    if (QAccessible::isActive()) announce_text_change(this, 0, before, announced_text());
 }
 
 void ReportBox::setPlainText(const QString& text)
@@ -47,8 +62,7 @@ void ReportBox::setPlainText(const QString& text)
     const bool trailing = lines.size() > 1 && lines.last().isEmpty();
     if (trailing) lines.removeLast();
     if (text.isEmpty()) lines.clear();
-    set_lines(lines.size(), [lines](qsizetype i) { return lines[i]; });
-    trailing_break_ = trailing;
+    show_lines(lines.size(), [lines](qsizetype i) { return lines[i]; }, trailing);
 }
 
 void ReportBox::clear() { set_lines(0, {}); }
