@@ -388,6 +388,7 @@ std::size_t LineBox::byte_of_offset(int offset) const
 
 void LineBox::move_to(std::size_t at, bool select)
 {
+    run_open_ = false;
     cursor_ = std::min(at, text_.size());
     if (!select) anchor_ = cursor_;
     keep_cursor_shown();
@@ -398,7 +399,24 @@ void LineBox::move_to(std::size_t at, bool select)
     }
 }
 
-void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, bool undoable)
+bool LineBox::joins_run(const Edit& next) const
+{
+    if (!run_open_ || undo_.empty() || next.kind == EditKind::other || undo_.back().kind != next.kind) return false;
+    const Edit& last = undo_.back();
+    switch (next.kind) {
+    case EditKind::typed:
+        return next.removed.empty() && next.at == last.at + last.inserted.size();
+    case EditKind::deleted_back:
+        return last.inserted.empty() && next.at + next.removed.size() == last.at;
+    case EditKind::deleted_forward:
+        return last.inserted.empty() && next.at == last.at;
+    case EditKind::other:
+        break;
+    }
+    return false;
+}
+
+void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, bool undoable, EditKind kind)
 {
     const std::string removed = text_.substr(from, to - from);
     changed_ = true;
@@ -408,8 +426,17 @@ void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, b
     }
     text_.replace(from, to - from, with);
     if (undoable) {
-        undo_.push_back({from, removed, std::string(with)});
+        Edit next{from, removed, std::string(with), kind};
+        if (joins_run(next)) {
+            Edit& last = undo_.back();
+            if (kind == EditKind::typed) last.inserted += next.inserted;
+            else if (kind == EditKind::deleted_back) last = {from, next.removed + last.removed, {}, kind};
+            else last.removed += next.removed;
+        } else {
+            undo_.push_back(std::move(next));
+        }
         redo_.clear();
+        run_open_ = kind != EditKind::other;
     }
     cursor_ = anchor_ = from + with.size();
     view_ = std::min(view_, prev_char(cursor_));
@@ -418,7 +445,7 @@ void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, b
     if (QAccessible::isActive()) announce_text_change(this, text_offset(from), announced(removed), announced(with));
 }
 
-void LineBox::insert_typed(const QString& typed)
+void LineBox::insert_typed(const QString& typed, EditKind kind)
 {
     QString clean;
     for (const QChar c : typed) {
@@ -440,7 +467,7 @@ void LineBox::insert_typed(const QString& typed)
         insert = insert.substr(0, end);
     }
     typed_ += std::min(count, room);
-    if (!insert.empty() || has_selection()) replace(selection_start(), selection_end(), insert);
+    if (!insert.empty() || has_selection()) replace(selection_start(), selection_end(), insert, true, kind);
     if (refused) refuse();
 }
 
@@ -459,6 +486,7 @@ void LineBox::delete_selection()
 void LineBox::undo()
 {
     if (undo_.empty()) return;
+    run_open_ = false;
     const Edit e = undo_.back();
     undo_.pop_back();
     replace(e.at, e.at + e.inserted.size(), e.removed, false);
@@ -468,6 +496,7 @@ void LineBox::undo()
 void LineBox::redo()
 {
     if (redo_.empty()) return;
+    run_open_ = false;
     const Edit e = redo_.back();
     redo_.pop_back();
     replace(e.at, e.at + e.removed.size(), e.inserted, false);
@@ -509,7 +538,9 @@ void LineBox::keyPressEvent(QKeyEvent* e)
     else if (e->matches(QKeySequence::Cut)) cut();
     else if (e->matches(QKeySequence::Paste)) paste();
     else if (e->matches(QKeySequence::Undo)) undo();
-    else if (e->matches(QKeySequence::Redo)) redo();
+    else if (e->matches(QKeySequence::Redo) || e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)
+             || e->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))
+        redo();
     else if (e->matches(QKeySequence::SelectAll)) select_all();
     else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar))
         move_to(has_selection() && !shift ? selection_end() : next_char(cursor_), shift);
@@ -527,12 +558,12 @@ void LineBox::keyPressEvent(QKeyEvent* e)
     else if (e->matches(QKeySequence::DeleteEndOfWord)) replace(selection_start(), has_selection() ? selection_end() : next_word(cursor_), {});
     else if (e->key() == Qt::Key_Backspace) {
         if (has_selection()) delete_selection();
-        else if (cursor_ > 0) replace(prev_char(cursor_), cursor_, {});
+        else if (cursor_ > 0) replace(prev_char(cursor_), cursor_, {}, true, EditKind::deleted_back);
     } else if (e->key() == Qt::Key_Delete) {
         if (has_selection()) delete_selection();
-        else if (cursor_ < text_.size()) replace(cursor_, next_char(cursor_), {});
+        else if (cursor_ < text_.size()) replace(cursor_, next_char(cursor_), {}, true, EditKind::deleted_forward);
     } else if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        insert_typed(e->text());
+        insert_typed(e->text(), EditKind::typed);
     } else {
         QWidget::keyPressEvent(e);
     }

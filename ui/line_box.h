@@ -53,7 +53,7 @@ public:
     QRect rect_of(std::size_t byte) const; // of the character that starts there
     std::size_t byte_at_point(QPoint p) const;
     void select(std::size_t anchor, std::size_t cursor); // at character starts
-    void type(const QString& text) { insert_typed(text); } // as if typed at the cursor
+    void type(const QString& text) { insert_typed(text, EditKind::typed); } // as if typed at the cursor
 
     // The font the text is shown in: the box's own, or smaller when its glyphs
     // would not fit the box's height.
@@ -94,10 +94,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How an edit came: undo takes back a run of typing, of Backspace or of
+    // Delete at once, and each commit of an input method on its own.
+    enum class EditKind { other, typed, deleted_back, deleted_forward };
     struct Edit {
         std::size_t at;
         std::string removed;
         std::string inserted;
+        EditKind kind;
     };
     // A stretch of the text as it is shown: plain text, a tab or a mark.
     struct Run {
@@ -127,8 +131,10 @@ private:
     std::string_view selected() const { return std::string_view(text_).substr(selection_start(), selection_end() - selection_start()); }
 
     void move_to(std::size_t at, bool select);
-    void replace(std::size_t from, std::size_t to, std::string_view with, bool undoable = true);
-    void insert_typed(const QString& typed); // at the cursor, within the limit, without line breaks
+    void replace(std::size_t from, std::size_t to, std::string_view with, bool undoable = true, EditKind kind = EditKind::other);
+    // At the cursor, within the limit, without line breaks.
+    void insert_typed(const QString& typed, EditKind kind = EditKind::other);
+    bool joins_run(const Edit& next) const; // goes on the last edit's run
     void refuse(); // typing beyond the limit
     void delete_selection();
     void undo();
@@ -161,6 +167,7 @@ private:
     int shift_ = 0; // pixels the text is moved left by, when what is composed is wider than the box
     std::vector<Edit> undo_;
     std::vector<Edit> redo_;
+    bool run_open_ = false; // the last edit's run goes on until the cursor moves
     QTimer blink_;
     bool cursor_on_ = false;
     mutable QFont shown_font_;

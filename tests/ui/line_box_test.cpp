@@ -71,6 +71,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBoxEditing, ::testing::Values(
     EditCase{"SurrogatePairsAreOneCharacter", QStringLiteral("a😀"), {{Qt::Key_Backspace}}, {}, QStringLiteral("a")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Undo takes back what was typed in one go, a run of Backspace or Delete, or
+// one commit of an input method; not a character at a time.
+struct Step {
+    enum { typing, key, commit } what;
+    QString text;
+    Keys keys;
+};
+Step typed(const QString& t) { return {Step::typing, t, {}}; }
+Step key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return {Step::key, {}, {k, m}}; }
+Step committed(const QString& t) { return {Step::commit, t, {}}; }
+const Step undo_key = key(Qt::Key_Z, ctrl);
+
+struct UndoCase {
+    const char* name;
+    QString start;
+    std::vector<Step> steps;
+    QString result;
+};
+
+class LineBoxUndo : public ::testing::TestWithParam<UndoCase> {};
+
+TEST_P(LineBoxUndo, ByRunsAndCommits)
+{
+    const UndoCase& c = GetParam();
+    LineBox box;
+    box.show();
+    box.setText(c.start);
+    for (const Step& s : c.steps) {
+        if (s.what == Step::typing) type(&box, s.text);
+        else if (s.what == Step::key) QTest::keyClick(&box, s.keys.key, s.keys.modifiers);
+        else {
+            QInputMethodEvent compose(s.text, {});
+            QApplication::sendEvent(&box, &compose);
+            QInputMethodEvent commit;
+            commit.setCommitString(s.text);
+            QApplication::sendEvent(&box, &commit);
+        }
+    }
+    EXPECT_EQ(box.text(), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineBoxUndo, ::testing::Values(
+    UndoCase{"ATypedRunAtOnce", {}, {typed(QStringLiteral("nihongo")), undo_key, typed(QStringLiteral("nihongo"))}, QStringLiteral("nihongo")},
+    UndoCase{"ARunEndsWhereTheCursorMoved", {}, {typed(QStringLiteral("ab")), key(Qt::Key_Left), key(Qt::Key_Right),
+                                                 typed(QStringLiteral("cd")), undo_key}, QStringLiteral("ab")},
+    UndoCase{"EachCommitOnItsOwn", QStringLiteral("// "), {committed(QStringLiteral("日本語")), committed(QStringLiteral("を")), undo_key},
+             QStringLiteral("// 日本語")},
+    UndoCase{"EveryCommitTakenBack", QStringLiteral("// "), {committed(QStringLiteral("日本語")), committed(QStringLiteral("を")), undo_key,
+                                                             undo_key}, QStringLiteral("// ")},
+    UndoCase{"TypingAfterACommitIsARunOfItsOwn", {}, {committed(QStringLiteral("私は")), typed(QStringLiteral("abc")), undo_key},
+             QStringLiteral("私は")},
+    UndoCase{"ABackspaceRun", QStringLiteral("abcdef"), {key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Backspace), undo_key},
+             QStringLiteral("abcdef")},
+    UndoCase{"ADeleteRun", QStringLiteral("abcdef"), {key(Qt::Key_Home), key(Qt::Key_Delete), key(Qt::Key_Delete), undo_key},
+             QStringLiteral("abcdef")},
+    UndoCase{"TypingAfterBackspaceIsAnotherRun", QStringLiteral("ab"), {key(Qt::Key_Backspace), typed(QStringLiteral("xy")), undo_key},
+             QStringLiteral("a")},
+    UndoCase{"TypingOverASelectionIsOneStep", QStringLiteral("old"), {key(Qt::Key_A, ctrl), typed(QStringLiteral("new")), undo_key},
+             QStringLiteral("old")},
+    UndoCase{"RedoWithCtrlY", {}, {typed(QStringLiteral("ab")), undo_key, key(Qt::Key_Y, ctrl)}, QStringLiteral("ab")},
+    UndoCase{"RedoWithCtrlShiftZ", {}, {typed(QStringLiteral("ab")), undo_key, key(Qt::Key_Z, ctrl | shift)}, QStringLiteral("ab")},
+    UndoCase{"RedoneRunUndoneAgainAtOnce", {}, {typed(QStringLiteral("ab")), undo_key, key(Qt::Key_Y, ctrl), undo_key}, QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LineBox, LimitCountsCharactersAndLineBreaksNeverEnter)
 {
     LineBox box;
