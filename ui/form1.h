@@ -32,6 +32,9 @@ public:
     LineTable table;      // src_line, src_path, chk_done
     CheckResults results; // brace_info, open_cnt, close_cnt, open_pair, close_pair
     Module1 module1;
+    // Where the file dialogs start: the folder of the file last loaded or
+    // chosen in this run (the working folder before any).
+    QString dialog_folder;
 
     QLabel* Label5;
     FlexGrid* MSFlexGrid1;
