@@ -780,7 +780,7 @@ void LineBox::paintEvent(QPaintEvent*)
     const std::vector<Run> runs = runs_from(view_, area.width() + shift_);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const QFontMetricsF fm(display_font());
-    const QColor text_colour = palette().color(group, QPalette::Text);
+    const QColor text_colour = readable_on(palette().color(group, QPalette::Text), palette().color(group, QPalette::Base));
     if (has_selection() && hasFocus() && preedit_.isEmpty()) {
         const int x1 = std::max(-1, x_of(selection_start()));
         const int x2 = std::min(area.width() + 1, x_of(selection_end()));
@@ -833,7 +833,7 @@ void LineBox::paintEvent(QPaintEvent*)
         const int x2 = x_of(selection_end());
         p.save();
         p.setClipRect(QRect(area.left() + x1, area.top(), x2 - x1, area.height()).intersected(area));
-        draw_all(palette().color(group, QPalette::HighlightedText), nullptr);
+        draw_all(readable_on(palette().color(group, QPalette::HighlightedText), palette().color(group, QPalette::Highlight)), nullptr);
         p.restore();
     }
     if (hasFocus() && cursor_on_ && (preedit_cursor_shown_ || !preedit)) p.fillRect(QRectF(caret_x, area.top() + 1, 1, area.height() - 2), text_colour);

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include "accessibility.h"
+#include "colours.h"
 
 namespace mirutona {
 
@@ -164,12 +165,20 @@ void ReportBox::paintEvent(QPaintEvent*)
     const qsizetype first = verticalScrollBar()->value();
     const qsizetype last = std::min(count_, first + lines_shown() + 1);
     const int ascent = fontMetrics().ascent();
+    const QColor base = palette().color(group, QPalette::Base);
     for (qsizetype i = first; i < last; ++i) {
         const QRect r = line_rect(i);
         const bool marked = all_selected_ || i == current_;
-        if (marked) p.fillRect(r, palette().color(group, hasFocus() ? QPalette::Highlight : QPalette::AlternateBase));
-        p.setPen(palette().color(group, marked && hasFocus() ? QPalette::HighlightedText : QPalette::Text));
+        // The current line stands out by the highlight while the box has the
+        // focus, by the alternate base without it; the text reads on either.
+        const QColor back = marked ? palette().color(group, hasFocus() ? QPalette::Highlight : QPalette::AlternateBase) : base;
+        if (marked) p.fillRect(r, back);
+        p.setPen(readable_on(palette().color(group, marked && hasFocus() ? QPalette::HighlightedText : QPalette::Text), back));
         p.drawText(QPoint(r.left() + 3, r.top() + ascent), line_(i));
+    }
+    if (count_ == 0 && hasFocus()) { // nothing to mark: the focus shows as a frame
+        p.setPen(QPen(readable_on(palette().color(group, QPalette::Text), base), 1, Qt::DotLine));
+        p.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
     }
 }
 
@@ -226,6 +235,9 @@ void ReportBox::resizeEvent(QResizeEvent* e)
 void ReportBox::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
+    // Entered by the keyboard, the box shows where it stands: the first line
+    // in view becomes current. A click makes the clicked line current itself.
+    if (current_ < 0 && count_ > 0 && e->reason() != Qt::MouseFocusReason) set_current(verticalScrollBar()->value());
     viewport()->update();
 }
 
