@@ -26,4 +26,22 @@ void install_accessibility()
     QAccessible::installFactory(own_controls);
 }
 
+void announce_text_change(QObject* object, int position, const QString& removed, const QString& inserted)
+{
+    if (!QAccessible::isActive()) return;
+    const QString gone = removed.left(announced_chars);
+    const QString came = inserted.left(announced_chars);
+    if (gone.isEmpty() && came.isEmpty()) return;
+    if (gone.isEmpty()) {
+        QAccessibleTextInsertEvent event(object, position, came);
+        QAccessible::updateAccessibility(&event);
+    } else if (came.isEmpty()) {
+        QAccessibleTextRemoveEvent event(object, position, gone);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(object, position, gone, came);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 } // namespace mirutona

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "colours.h"
+
 namespace mirutona {
 
 namespace {
@@ -76,7 +78,8 @@ void DesignedLabel::paint_text(QPainter& painter, QPointF origin) const
     const QRectF area = QRectF(contentsRect()).translated(origin);
     painter.save();
     painter.setFont(shown.font);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    painter.setPen(readable_on(palette().color(group, foregroundRole()), palette().color(group, backgroundRole())));
     const qreal block = shown.lines.size() * shown.line_height - 1;
     const Qt::Alignment a = alignment();
     qreal top = area.top();

@@ -42,6 +42,9 @@ public:
         LineFix fix;
     };
     std::optional<NoteFix> note_fix;
+    // Where the file dialogs start: the folder of the file last loaded or
+    // chosen in this run (the working folder before any).
+    QString dialog_folder;
 
     QLabel* Label5;
     FlexGrid* MSFlexGrid1;

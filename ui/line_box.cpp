@@ -17,6 +17,7 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 
+#include "accessibility.h"
 #include "colours.h"
 #include "core/text/char_width.h"
 #include "core/text/fullwidth.h"
@@ -32,6 +33,14 @@ bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x8
 
 QString from_utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// As much of a text as an accessibility event carries, converted no further.
+QString announced(std::string_view s)
+{
+    std::size_t end = std::min<std::size_t>(s.size(), static_cast<std::size_t>(announced_chars) * 4);
+    while (end < s.size() && continuation(s[end])) --end;
+    return from_utf8(s.substr(0, end)).left(announced_chars);
+}
+
 // A sample of what the box shows, to learn how far glyphs reach.
 const QString ink_sample = QStringLiteral("ボ漢字gqpjy(){}[]|;Á");
 
@@ -44,6 +53,7 @@ LineBox::LineBox(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setInputMethodHints(Qt::ImhNoAutoUppercase); // source code
     setCursor(Qt::IBeamCursor);
     setBackgroundRole(QPalette::Base);
     blink_.setInterval(std::max(100, QApplication::cursorFlashTime() / 2));
@@ -63,6 +73,7 @@ void LineBox::setText(const QString& text)
 
 void LineBox::set_utf8(std::string text)
 {
+    const QString before = QAccessible::isActive() ? announced(text_) : QString();
     text_ = std::move(text);
     // Line breaks never enter the box: a line holds none.
     if (find_line_break(text_, 0) < text_.size())
@@ -75,10 +86,10 @@ void LineBox::set_utf8(std::string text)
     undo_.clear();
     redo_.clear();
     preedit_.clear();
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, LineBox::text());
-        QAccessible::updateAccessibility(&changed);
-    }
+    preedit_formats_.clear();
+    preedit_cursor_ = 0;
+    shift_ = 0;
+    if (QAccessible::isActive()) announce_text_change(this, 0, before, announced(text_));
     move_to(text_.size(), false); // as a line edit leaves it: at the end
 }
 
@@ -225,7 +236,9 @@ std::vector<LineBox::Run> LineBox::runs_from(std::size_t from, qreal max_width) 
     return runs;
 }
 
-int LineBox::x_of(std::size_t byte) const
+int LineBox::x_of(std::size_t byte) const { return x_in_view(byte) - shift_; }
+
+int LineBox::x_in_view(std::size_t byte) const
 {
     const qreal far = text_area().width() * 2 + 100;
     qreal x = 0;
@@ -245,6 +258,7 @@ int LineBox::x_of(std::size_t byte) const
 
 std::size_t LineBox::byte_at(int x) const
 {
+    x += shift_;
     qreal left = 0;
     for (std::size_t at = view_; at < text_.size();) {
         const qreal width = char_width(at);
@@ -259,6 +273,11 @@ std::size_t LineBox::byte_at(int x) const
 void LineBox::keep_cursor_shown()
 {
     const qreal width = text_area().width();
+    // What is being composed stands after the cursor: whole when it fits,
+    // else from the cursor on, moved left until its caret shows.
+    const auto layout = preedit_layout();
+    const qreal composed = layout ? layout->lineAt(0).naturalTextWidth() : 0;
+    shift_ = 0;
     // As shown, and no further than a box's width past it.
     const auto width_of = [&](std::size_t from, std::size_t to) {
         qreal w = 0;
@@ -271,9 +290,9 @@ void LineBox::keep_cursor_shown()
     // Far from what is shown, or off its right edge: show the cursor three
     // quarters of the way across, measuring back from it only as far as that.
     const bool off_right = cursor_ > view_ && (cursor_ - view_ > 64 * static_cast<std::size_t>(width + 1)
-                                                || width_of(view_, cursor_) > width - 2);
+                                                || width_of(view_, cursor_) + composed > width - 2);
     if (cursor_ < view_ || off_right) {
-        const qreal keep = cursor_ < view_ ? width / 4 : width * 3 / 4;
+        const qreal keep = cursor_ < view_ ? width / 4 : std::clamp<qreal>(width - 2 - composed, 0, width * 3 / 4);
         std::size_t at = cursor_;
         qreal w = 0;
         while (at > 0) {
@@ -285,8 +304,8 @@ void LineBox::keep_cursor_shown()
         view_ = at;
     }
     // Room at the end is not wasted: the text's end stays at the right edge.
-    if (view_ > 0 && width_of(view_, text_.size()) < width - 2) {
-        qreal w = width_of(view_, text_.size());
+    if (view_ > 0 && width_of(view_, text_.size()) + composed < width - 2) {
+        qreal w = width_of(view_, text_.size()) + composed;
         while (view_ > 0) {
             const std::size_t before = prev_char(view_);
             w += width_of(before, view_);
@@ -294,6 +313,53 @@ void LineBox::keep_cursor_shown()
             view_ = before;
         }
     }
+    if (layout) {
+        const qreal caret = width_of(view_, cursor_) + preedit_x(preedit_cursor_);
+        if (caret > width - 2) shift_ = qCeil(caret - (width - 2));
+    }
+}
+
+std::unique_ptr<QTextLayout> LineBox::preedit_layout() const
+{
+    if (preedit_.isEmpty()) return nullptr;
+    auto layout = std::make_unique<QTextLayout>(preedit_, display_font());
+    QList<QTextLayout::FormatRange> formats = preedit_formats_;
+    if (formats.isEmpty()) { // a plain underline, as input methods that give no formats expect
+        QTextCharFormat underlined;
+        underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        formats.append({0, static_cast<int>(preedit_.size()), underlined});
+    }
+    layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(1e6);
+    layout->endLayout();
+    return layout;
+}
+
+qreal LineBox::preedit_x(int position) const
+{
+    const auto layout = preedit_layout();
+    return layout ? layout->lineAt(0).cursorToX(std::clamp(position, 0, static_cast<int>(preedit_.size()))) : 0;
+}
+
+std::vector<LineBox::PreeditPiece> LineBox::preedit_pieces() const
+{
+    std::vector<PreeditPiece> pieces;
+    const auto layout = preedit_layout();
+    if (!layout) return pieces;
+    const QRect area = text_area();
+    const int left = area.left() + x_of(cursor_);
+    const QTextLine line = layout->lineAt(0);
+    for (const QTextLayout::FormatRange& f : layout->formats()) {
+        const int x1 = qRound(line.cursorToX(f.start));
+        const int x2 = qRound(line.cursorToX(f.start + f.length));
+        pieces.push_back({f.start, f.length, f.format, QRect(left + x1, area.top(), x2 - x1, area.height())});
+    }
+    return pieces;
 }
 
 void LineBox::restart_blink()
@@ -327,6 +393,7 @@ std::size_t LineBox::byte_of_offset(int offset) const
 
 void LineBox::move_to(std::size_t at, bool select)
 {
+    run_open_ = false;
     cursor_ = std::min(at, text_.size());
     if (!select) anchor_ = cursor_;
     keep_cursor_shown();
@@ -337,20 +404,26 @@ void LineBox::move_to(std::size_t at, bool select)
     }
 }
 
-void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, bool undoable)
+bool LineBox::joins_run(const Edit& next) const
+{
+    if (!run_open_ || undo_.empty() || next.kind == EditKind::other || undo_.back().kind != next.kind) return false;
+    const Edit& last = undo_.back();
+    switch (next.kind) {
+    case EditKind::typed:
+        return next.removed.empty() && next.at == last.at + last.inserted.size();
+    case EditKind::deleted_back:
+        return last.inserted.empty() && next.at + next.removed.size() == last.at;
+    case EditKind::deleted_forward:
+        return last.inserted.empty() && next.at == last.at;
+    case EditKind::other:
+        break;
+    }
+    return false;
+}
+
+void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, bool undoable, EditKind kind)
 {
     const std::string removed = text_.substr(from, to - from);
-    if (QAccessible::isActive()) {
-        const int at = text_offset(from);
-        if (!removed.empty()) {
-            QAccessibleTextRemoveEvent gone(this, at, from_utf8(removed));
-            QAccessible::updateAccessibility(&gone);
-        }
-        if (!with.empty()) {
-            QAccessibleTextInsertEvent came(this, at, from_utf8(with));
-            QAccessible::updateAccessibility(&came);
-        }
-    }
     changed_ = true;
     if (from < column_cache_byte_) {
         column_cache_byte_ = 0;
@@ -358,16 +431,26 @@ void LineBox::replace(std::size_t from, std::size_t to, std::string_view with, b
     }
     text_.replace(from, to - from, with);
     if (undoable) {
-        undo_.push_back({from, removed, std::string(with)});
+        Edit next{from, removed, std::string(with), kind};
+        if (joins_run(next)) {
+            Edit& last = undo_.back();
+            if (kind == EditKind::typed) last.inserted += next.inserted;
+            else if (kind == EditKind::deleted_back) last = {from, next.removed + last.removed, {}, kind};
+            else last.removed += next.removed;
+        } else {
+            undo_.push_back(std::move(next));
+        }
         redo_.clear();
+        run_open_ = kind != EditKind::other;
     }
     cursor_ = anchor_ = from + with.size();
     view_ = std::min(view_, prev_char(cursor_));
     keep_cursor_shown();
     restart_blink();
+    if (QAccessible::isActive()) announce_text_change(this, text_offset(from), announced(removed), announced(with));
 }
 
-void LineBox::insert_typed(const QString& typed)
+void LineBox::insert_typed(const QString& typed, EditKind kind)
 {
     QString clean;
     for (const QChar c : typed) {
@@ -389,7 +472,7 @@ void LineBox::insert_typed(const QString& typed)
         insert = insert.substr(0, end);
     }
     typed_ += std::min(count, room);
-    if (!insert.empty() || has_selection()) replace(selection_start(), selection_end(), insert);
+    if (!insert.empty() || has_selection()) replace(selection_start(), selection_end(), insert, true, kind);
     if (refused) refuse();
 }
 
@@ -408,6 +491,7 @@ void LineBox::delete_selection()
 void LineBox::undo()
 {
     if (undo_.empty()) return;
+    run_open_ = false;
     const Edit e = undo_.back();
     undo_.pop_back();
     replace(e.at, e.at + e.inserted.size(), e.removed, false);
@@ -417,6 +501,7 @@ void LineBox::undo()
 void LineBox::redo()
 {
     if (redo_.empty()) return;
+    run_open_ = false;
     const Edit e = redo_.back();
     redo_.pop_back();
     replace(e.at, e.at + e.removed.size(), e.inserted, false);
@@ -458,7 +543,9 @@ void LineBox::keyPressEvent(QKeyEvent* e)
     else if (e->matches(QKeySequence::Cut)) cut();
     else if (e->matches(QKeySequence::Paste)) paste();
     else if (e->matches(QKeySequence::Undo)) undo();
-    else if (e->matches(QKeySequence::Redo)) redo();
+    else if (e->matches(QKeySequence::Redo) || e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)
+             || e->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))
+        redo();
     else if (e->matches(QKeySequence::SelectAll)) select_all();
     else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar))
         move_to(has_selection() && !shift ? selection_end() : next_char(cursor_), shift);
@@ -476,12 +563,12 @@ void LineBox::keyPressEvent(QKeyEvent* e)
     else if (e->matches(QKeySequence::DeleteEndOfWord)) replace(selection_start(), has_selection() ? selection_end() : next_word(cursor_), {});
     else if (e->key() == Qt::Key_Backspace) {
         if (has_selection()) delete_selection();
-        else if (cursor_ > 0) replace(prev_char(cursor_), cursor_, {});
+        else if (cursor_ > 0) replace(prev_char(cursor_), cursor_, {}, true, EditKind::deleted_back);
     } else if (e->key() == Qt::Key_Delete) {
         if (has_selection()) delete_selection();
-        else if (cursor_ < text_.size()) replace(cursor_, next_char(cursor_), {});
+        else if (cursor_ < text_.size()) replace(cursor_, next_char(cursor_), {}, true, EditKind::deleted_forward);
     } else if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        insert_typed(e->text());
+        insert_typed(e->text(), EditKind::typed);
     } else {
         QWidget::keyPressEvent(e);
     }
@@ -526,17 +613,67 @@ void LineBox::resizeEvent(QResizeEvent* e)
     keep_cursor_shown();
 }
 
+std::size_t LineBox::step_units(std::size_t at, int units) const
+{
+    const auto units_of = [&](std::size_t c) { return static_cast<unsigned char>(text_[c]) >= 0xF0 ? 2 : 1; }; // beyond the BMP: two
+    for (; units > 0 && at < text_.size(); at = next_char(at)) units -= units_of(at);
+    while (units < 0 && at > 0) {
+        at = prev_char(at);
+        units += units_of(at);
+    }
+    return at;
+}
+
 void LineBox::inputMethodEvent(QInputMethodEvent* e)
 {
+    // What the input method replaces is counted from the cursor; what it
+    // commits replaces that, or else the selection.
+    if (e->replacementLength() > 0 || e->replacementStart() != 0) {
+        const std::size_t from = step_units(cursor_, e->replacementStart());
+        anchor_ = from;
+        cursor_ = step_units(from, e->replacementLength());
+    }
     if (!e->commitString().isEmpty() || e->replacementLength() > 0) insert_typed(e->commitString());
     preedit_ = e->preeditString();
-    update();
+    preedit_formats_.clear();
+    preedit_cursor_ = static_cast<int>(preedit_.size());
+    preedit_cursor_shown_ = true;
+    for (const QInputMethodEvent::Attribute& a : e->attributes()) {
+        switch (a.type) {
+        case QInputMethodEvent::TextFormat: {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            const int start = std::clamp(a.start, 0, static_cast<int>(preedit_.size()));
+            const int length = std::clamp(a.length, 0, static_cast<int>(preedit_.size()) - start);
+            if (format.isValid() && length > 0) preedit_formats_.append({start, length, format});
+            break;
+        }
+        case QInputMethodEvent::Cursor:
+            preedit_cursor_ = std::clamp(a.start, 0, static_cast<int>(preedit_.size()));
+            preedit_cursor_shown_ = a.length != 0;
+            break;
+        case QInputMethodEvent::Selection: {
+            // Places in the text input methods see (inputMethodQuery's ImSurroundingText).
+            const std::size_t start = step_units(surrounding_start(), a.start);
+            anchor_ = start;
+            cursor_ = step_units(start, a.length);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    keep_cursor_shown();
+    restart_blink();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, text_offset(cursor_));
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 QRect LineBox::cursor_rect() const
 {
     const QRect area = text_area();
-    return QRect(area.left() + x_of(cursor_), area.top(), 1, area.height());
+    return QRect(area.left() + x_of(cursor_) + qRound(preedit_x(preedit_cursor_)), area.top(), 1, area.height());
 }
 
 QRect LineBox::rect_of(std::size_t byte) const
@@ -555,19 +692,25 @@ void LineBox::select(std::size_t anchor, std::size_t cursor)
     move_to(cursor, true);
 }
 
+// Input methods see the text near the cursor, not a line of megabytes.
+std::size_t LineBox::surrounding_start() const
+{
+    std::size_t at = cursor_ > 256 ? cursor_ - 256 : 0;
+    while (at > 0 && continuation(text_[at])) --at;
+    return at;
+}
+
+std::size_t LineBox::surrounding_end() const
+{
+    std::size_t at = std::min(text_.size(), cursor_ + 256);
+    while (at < text_.size() && continuation(text_[at])) ++at;
+    return at;
+}
+
 QVariant LineBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    // Input methods see the text near the cursor, not a line of megabytes.
-    const std::size_t near_start = [&] {
-        std::size_t at = cursor_ > 256 ? cursor_ - 256 : 0;
-        while (at > 0 && continuation(text_[at])) --at;
-        return at;
-    }();
-    const std::size_t near_end = [&] {
-        std::size_t at = std::min(text_.size(), cursor_ + 256);
-        while (at < text_.size() && continuation(text_[at])) ++at;
-        return at;
-    }();
+    const std::size_t near_start = surrounding_start();
+    const std::size_t near_end = surrounding_end();
     const auto position = [&](std::size_t byte) {
         return static_cast<int>(from_utf8(std::string_view(text_).substr(near_start, std::clamp(byte, near_start, near_end) - near_start)).size());
     };
@@ -588,8 +731,19 @@ QVariant LineBox::inputMethodQuery(Qt::InputMethodQuery query) const
         return has_selection() && selection_end() - selection_start() < 65536
                    ? from_utf8(selected())
                    : QString();
-    case Qt::ImMaximumTextLength:
-        return max_chars_;
+    case Qt::ImMaximumTextLength: {
+        // What one edit may still type, beyond the text input methods see.
+        const auto seen = from_utf8(std::string_view(text_).substr(near_start, near_end - near_start)).size();
+        return static_cast<int>(std::min<std::size_t>(INT_MAX, seen + max_chars_ - std::min<std::size_t>(max_chars_, typed_)));
+    }
+    case Qt::ImTextBeforeCursor:
+        return from_utf8(std::string_view(text_).substr(near_start, cursor_ - near_start));
+    case Qt::ImTextAfterCursor:
+        return from_utf8(std::string_view(text_).substr(cursor_, near_end - cursor_));
+    case Qt::ImAbsolutePosition:
+        return text_offset(cursor_);
+    case Qt::ImReadOnly:
+        return false;
     default:
         return QWidget::inputMethodQuery(query);
     }
@@ -628,11 +782,11 @@ void LineBox::paintEvent(QPaintEvent*)
     p.setFont(display_font());
     const QRectF ink = QFontMetricsF(display_font()).tightBoundingRect(ink_sample);
     const qreal baseline = area.top() + (area.height() - ink.height()) / 2 - ink.top();
-    const std::vector<Run> runs = runs_from(view_, area.width());
+    const std::vector<Run> runs = runs_from(view_, area.width() + shift_);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const QFontMetricsF fm(display_font());
-    const QColor text_colour = palette().color(group, QPalette::Text);
-    if (has_selection() && hasFocus()) {
+    const QColor text_colour = readable_on(palette().color(group, QPalette::Text), palette().color(group, QPalette::Base));
+    if (has_selection() && hasFocus() && preedit_.isEmpty()) {
         const int x1 = std::max(-1, x_of(selection_start()));
         const int x2 = std::min(area.width() + 1, x_of(selection_end()));
         p.fillRect(QRect(area.left() + x1, area.top(), x2 - x1, area.height()), palette().color(group, QPalette::Highlight));
@@ -649,20 +803,18 @@ void LineBox::paintEvent(QPaintEvent*)
         p.drawText(QPointF(x, baseline), text);
         return width;
     };
+    const auto preedit = preedit_layout();
     const auto draw_all = [&](const QColor& colour, qreal* caret) {
-        qreal x = area.left();
+        qreal x = area.left() - shift_;
         bool at_caret = false;
         const auto put_preedit = [&] {
-            if (caret) *caret = x;
             at_caret = true;
-            if (preedit_.isEmpty()) return;
-            QFont underlined = display_font();
-            underlined.setUnderline(true);
-            p.setFont(underlined);
+            if (!preedit) return;
+            const QTextLine line = preedit->lineAt(0);
+            if (caret) *caret = x + line.cursorToX(preedit_cursor_);
             p.setPen(colour);
-            p.drawText(QPointF(x, baseline), preedit_);
-            p.setFont(display_font());
-            x += fm.horizontalAdvance(preedit_);
+            preedit->draw(&p, QPointF(x, baseline - line.ascent()));
+            x += line.naturalTextWidth();
         };
         for (const Run& r : runs) {
             if (!at_caret && cursor_ >= r.from && cursor_ < r.to) {
@@ -686,10 +838,10 @@ void LineBox::paintEvent(QPaintEvent*)
         const int x2 = x_of(selection_end());
         p.save();
         p.setClipRect(QRect(area.left() + x1, area.top(), x2 - x1, area.height()).intersected(area));
-        draw_all(palette().color(group, QPalette::HighlightedText), nullptr);
+        draw_all(readable_on(palette().color(group, QPalette::HighlightedText), palette().color(group, QPalette::Highlight)), nullptr);
         p.restore();
     }
-    if (hasFocus() && cursor_on_) p.fillRect(QRectF(caret_x, area.top() + 1, 1, area.height() - 2), text_colour);
+    if (hasFocus() && cursor_on_ && (preedit_cursor_shown_ || !preedit)) p.fillRect(QRectF(caret_x, area.top() + 1, 1, area.height() - 2), text_colour);
 }
 
 } // namespace mirutona

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,18 +47,31 @@ public:
     // assistive technology, and back to the character start at or after one.
     int text_offset(std::size_t byte) const;
     std::size_t byte_of_offset(int offset) const;
-    // The caret's place in the box, for assistive technology and input methods.
+    // The caret's place in the box, for assistive technology and input methods;
+    // while an input method composes, its caret within the text it composes.
     QRect cursor_rect() const;
     QRect rect_of(std::size_t byte) const; // of the character that starts there
     std::size_t byte_at_point(QPoint p) const;
     void select(std::size_t anchor, std::size_t cursor); // at character starts
-    void type(const QString& text) { insert_typed(text); } // as if typed at the cursor
+    void type(const QString& text) { insert_typed(text, EditKind::typed); } // as if typed at the cursor
 
     // The font the text is shown in: the box's own, or smaller when its glyphs
     // would not fit the box's height.
     QFont display_font() const;
     // Where glyphs from the top of kanji to the bottom of descenders are drawn.
     QRectF ink_rect() const;
+
+    // What an input method is composing, drawn at the cursor in the formats
+    // it gives (its segments, the one being converted marked), and where each
+    // piece lies in the box; a plain underline when it gives none.
+    struct PreeditPiece {
+        int start;  // in preedit(), UTF-16
+        int length;
+        QTextCharFormat format;
+        QRect rect;
+    };
+    QString preedit() const { return preedit_; }
+    std::vector<PreeditPiece> preedit_pieces() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,10 +94,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How an edit came: undo takes back a run of typing, of Backspace or of
+    // Delete at once, and each commit of an input method on its own.
+    enum class EditKind { other, typed, deleted_back, deleted_forward };
     struct Edit {
         std::size_t at;
         std::string removed;
         std::string inserted;
+        EditKind kind;
     };
     // A stretch of the text as it is shown: plain text, a tab or a mark.
     struct Run {
@@ -98,7 +117,8 @@ private:
     std::vector<Run> runs_from(std::size_t from, qreal max_width) const;
     qreal char_width(std::size_t at) const; // of the character at `at` as shown
     std::int64_t column_at(std::size_t byte) const; // the checker's column, 1-based
-    int x_of(std::size_t byte) const;    // in text_area(), from view_; far ones come out just past the box
+    int x_of(std::size_t byte) const;    // in text_area(), from view_ and shift_; far ones come out just past the box
+    int x_in_view(std::size_t byte) const; // from view_ alone
     std::size_t byte_at(int x) const;    // the nearest character start
     std::size_t next_char(std::size_t at) const;
     std::size_t prev_char(std::size_t at) const;
@@ -111,8 +131,10 @@ private:
     std::string_view selected() const { return std::string_view(text_).substr(selection_start(), selection_end() - selection_start()); }
 
     void move_to(std::size_t at, bool select);
-    void replace(std::size_t from, std::size_t to, std::string_view with, bool undoable = true);
-    void insert_typed(const QString& typed); // at the cursor, within the limit, without line breaks
+    void replace(std::size_t from, std::size_t to, std::string_view with, bool undoable = true, EditKind kind = EditKind::other);
+    // At the cursor, within the limit, without line breaks.
+    void insert_typed(const QString& typed, EditKind kind = EditKind::other);
+    bool joins_run(const Edit& next) const; // goes on the last edit's run
     void refuse(); // typing beyond the limit
     void delete_selection();
     void undo();
@@ -121,7 +143,12 @@ private:
     void cut();
     void paste();
     void select_all();
-    void keep_cursor_shown();
+    void keep_cursor_shown(); // and the text being composed
+    std::unique_ptr<QTextLayout> preedit_layout() const; // null when not composing
+    qreal preedit_x(int position) const;                 // from the preedit's start
+    std::size_t step_units(std::size_t at, int units) const; // on by UTF-16 code units, back when negative
+    std::size_t surrounding_start() const;               // of the text input methods see
+    std::size_t surrounding_end() const;
     void restart_blink();
 
     std::string text_;
@@ -134,8 +161,13 @@ private:
     mutable std::size_t column_cache_byte_ = 0; // column_at(column_cache_byte_) == column_cache_
     mutable std::int64_t column_cache_ = 1;
     QString preedit_;
+    QList<QTextLayout::FormatRange> preedit_formats_;
+    int preedit_cursor_ = 0; // in preedit_
+    bool preedit_cursor_shown_ = true;
+    int shift_ = 0; // pixels the text is moved left by, when what is composed is wider than the box
     std::vector<Edit> undo_;
     std::vector<Edit> redo_;
+    bool run_open_ = false; // the last edit's run goes on until the cursor moves
     QTimer blink_;
     bool cursor_on_ = false;
     mutable QFont shown_font_;

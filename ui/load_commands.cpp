@@ -5,9 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <set>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
@@ -127,6 +128,7 @@ void load_file(Form1& f, const std::string& path, const QString& caption_prefix)
         f.platform.message_box(&f, str::load_aborted, load_failure(loaded.error(), path));
         return;
     }
+    f.dialog_folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath();
     show_text(f, std::move(loaded).value(), path, caption_prefix + display_path(path));
 }
 
@@ -135,12 +137,13 @@ void load_file(Form1& f, const std::string& path, const QString& caption_prefix)
 void filerd_click(Form1& f)
 {
     if (!may_drop_text(f)) return;
-    const QString chosen = f.platform.open_file_name(&f, str::open_filter);
+    const QString chosen = f.platform.open_file_name(&f, str::open_filter, f.dialog_folder);
     const auto path = chosen.isEmpty() ? std::nullopt : native_path(chosen);
     if (!path) {
         f.platform.message_box(&f, str::load_aborted);
         return;
     }
+    f.dialog_folder = QFileInfo(chosen).absolutePath(); // even if the file then fails to load
     load_file(f, *path, str::caption_file);
 }
 

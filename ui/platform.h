@@ -25,9 +25,10 @@ public:
     // is the one Enter picks. Closing the box answers cancel, or no when cancel is not offered.
     virtual Answer question(QWidget* parent, const QString& text, const QList<Answer>& buttons, Answer default_answer) = 0;
 
-    // Filters are given as "name|pattern|name|pattern". An empty result means cancelled.
-    virtual QString open_file_name(QWidget* parent, const QString& filter) = 0;
-    virtual QString save_file_name(QWidget* parent, const QString& filter) = 0;
+    // Filters are given as "name|pattern|name|pattern"; the dialog starts in
+    // `folder` (the working folder when empty). An empty result means cancelled.
+    virtual QString open_file_name(QWidget* parent, const QString& filter, const QString& folder) = 0;
+    virtual QString save_file_name(QWidget* parent, const QString& filter, const QString& folder) = 0;
 
     virtual bool clipboard_has_text() = 0;
     virtual QString clipboard_text() = 0;

@@ -75,9 +75,10 @@ std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, QFileDialog::Acce
 
 namespace {
 
-QString run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter)
+QString run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter, const QString& folder)
 {
     const auto dialog = make_file_dialog(parent, mode, filter);
+    if (!folder.isEmpty()) dialog->setDirectory(folder);
     if (dialog->exec() != QDialog::Accepted) return {};
     return dialog->selectedFiles().value(0);
 }
@@ -113,14 +114,14 @@ Answer QtPlatform::question(QWidget* parent, const QString& text, const QList<An
     return on_close;
 }
 
-QString QtPlatform::open_file_name(QWidget* parent, const QString& filter)
+QString QtPlatform::open_file_name(QWidget* parent, const QString& filter, const QString& folder)
 {
-    return run_file_dialog(parent, QFileDialog::AcceptOpen, filter);
+    return run_file_dialog(parent, QFileDialog::AcceptOpen, filter, folder);
 }
 
-QString QtPlatform::save_file_name(QWidget* parent, const QString& filter)
+QString QtPlatform::save_file_name(QWidget* parent, const QString& filter, const QString& folder)
 {
-    return run_file_dialog(parent, QFileDialog::AcceptSave, filter);
+    return run_file_dialog(parent, QFileDialog::AcceptSave, filter, folder);
 }
 
 bool QtPlatform::clipboard_has_text()

@@ -14,8 +14,8 @@ class QtPlatform : public Platform {
 public:
     void message_box(QWidget* parent, const QString& text, const QString& details = {}) override;
     Answer question(QWidget* parent, const QString& text, const QList<Answer>& buttons, Answer default_answer) override;
-    QString open_file_name(QWidget* parent, const QString& filter) override;
-    QString save_file_name(QWidget* parent, const QString& filter) override;
+    QString open_file_name(QWidget* parent, const QString& filter, const QString& folder) override;
+    QString save_file_name(QWidget* parent, const QString& filter, const QString& folder) override;
     bool clipboard_has_text() override;
     QString clipboard_text() override;
     void set_clipboard_text(const QString& text) override;

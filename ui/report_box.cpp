@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "accessibility.h"
+#include "colours.h"
+
 namespace mirutona {
 
 ReportBox::ReportBox(QWidget* parent)
@@ -24,21 +27,34 @@ ReportBox::ReportBox(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
+QString ReportBox::announced_text() const
+{
+    QString text;
+    for (qsizetype i = 0; i < count_ && text.size() < announced_chars; ++i) {
+        text += line_(i).left(announced_chars);
+        if (i + 1 < count_ || trailing_break_) text += QLatin1Char('\n');
+    }
+    return text.left(announced_chars);
+}
+
 void ReportBox::set_lines(qsizetype count, std::function<QString(qsizetype)> line)
 {
+    show_lines(count, std::move(line), count > 0);
+}
+
+void ReportBox::show_lines(qsizetype count, std::function<QString(qsizetype)> line, bool trailing_break)
+{
+    const QString before = QAccessible::isActive() ? announced_text() : QString();
     count_ = std::max<qsizetype>(0, count);
     line_ = std::move(line);
-    trailing_break_ = count_ > 0;
+    trailing_break_ = count_ > 0 && trailing_break;
     starts_.clear();
     current_ = -1;
     all_selected_ = false;
     verticalScrollBar()->setValue(0);
     update_scroll_bar();
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&changed);
-    }
+    if (QAccessible::isActive()) announce_text_change(this, 0, before, announced_text());
 }
 
 void ReportBox::setPlainText(const QString& text)
@@ -47,8 +63,7 @@ void ReportBox::setPlainText(const QString& text)
     const bool trailing = lines.size() > 1 && lines.last().isEmpty();
     if (trailing) lines.removeLast();
     if (text.isEmpty()) lines.clear();
-    set_lines(lines.size(), [lines](qsizetype i) { return lines[i]; });
-    trailing_break_ = trailing;
+    show_lines(lines.size(), [lines](qsizetype i) { return lines[i]; }, trailing);
 }
 
 void ReportBox::clear() { set_lines(0, {}); }
@@ -150,12 +165,20 @@ void ReportBox::paintEvent(QPaintEvent*)
     const qsizetype first = verticalScrollBar()->value();
     const qsizetype last = std::min(count_, first + lines_shown() + 1);
     const int ascent = fontMetrics().ascent();
+    const QColor base = palette().color(group, QPalette::Base);
     for (qsizetype i = first; i < last; ++i) {
         const QRect r = line_rect(i);
         const bool marked = all_selected_ || i == current_;
-        if (marked) p.fillRect(r, palette().color(group, hasFocus() ? QPalette::Highlight : QPalette::AlternateBase));
-        p.setPen(palette().color(group, marked && hasFocus() ? QPalette::HighlightedText : QPalette::Text));
+        // The current line stands out by the highlight while the box has the
+        // focus, by the alternate base without it; the text reads on either.
+        const QColor back = marked ? palette().color(group, hasFocus() ? QPalette::Highlight : QPalette::AlternateBase) : base;
+        if (marked) p.fillRect(r, back);
+        p.setPen(readable_on(palette().color(group, marked && hasFocus() ? QPalette::HighlightedText : QPalette::Text), back));
         p.drawText(QPoint(r.left() + 3, r.top() + ascent), line_(i));
+    }
+    if (count_ == 0 && hasFocus()) { // nothing to mark: the focus shows as a frame
+        p.setPen(QPen(readable_on(palette().color(group, QPalette::Text), base), 1, Qt::DotLine));
+        p.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
     }
 }
 
@@ -212,6 +235,9 @@ void ReportBox::resizeEvent(QResizeEvent* e)
 void ReportBox::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
+    // Entered by the keyboard, the box shows where it stands: the first line
+    // in view becomes current. A click makes the clicked line current itself.
+    if (current_ < 0 && count_ > 0 && e->reason() != Qt::MouseFocusReason) set_current(verticalScrollBar()->value());
     viewport()->update();
 }
 

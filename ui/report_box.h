@@ -54,11 +54,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void show_lines(qsizetype count, std::function<QString(qsizetype)> line, bool trailing_break);
     int line_height() const;
     qsizetype lines_shown() const; // whole lines the viewport holds
     void update_scroll_bar();
     void choose_current();
     void copy() const;
+    QString announced_text() const; // the start of the text, as far as events carry it
 
     qsizetype count_ = 0;
     std::function<QString(qsizetype)> line_;

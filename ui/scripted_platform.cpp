@@ -19,16 +19,20 @@ Answer ScriptedPlatform::question(QWidget*, const QString& text, const QList<Ans
     return buttons.contains(answer) ? answer : default_answer;
 }
 
-QString ScriptedPlatform::open_file_name(QWidget*, const QString& filter)
+QString ScriptedPlatform::open_file_name(QWidget*, const QString& filter, const QString& folder)
 {
     dialog_filters << filter;
+    dialog_folders << folder;
     if (dialog_answers.empty()) return {};
     QString answer = dialog_answers.front();
     dialog_answers.pop_front();
     return answer;
 }
 
-QString ScriptedPlatform::save_file_name(QWidget* parent, const QString& filter) { return open_file_name(parent, filter); }
+QString ScriptedPlatform::save_file_name(QWidget* parent, const QString& filter, const QString& folder)
+{
+    return open_file_name(parent, filter, folder);
+}
 
 void ScriptedPlatform::set_clipboard_text(const QString& text)
 {

@@ -132,7 +132,7 @@ void csv_out_click(Form1& f)
 {
     if (f.table.line_cnt() == 0) return;
     const auto aborted = [&f](const QString& text = str::csv_aborted) { f.platform.message_box(&f, text); };
-    const QString chosen = f.platform.save_file_name(&f, str::csv_filter);
+    const QString chosen = f.platform.save_file_name(&f, str::csv_filter, f.dialog_folder);
     auto path = chosen.isEmpty() ? std::nullopt : native_path(chosen);
     if (!path) return aborted();
     // A name without an extension gets the one the dialog offered.

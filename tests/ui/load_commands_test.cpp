@@ -46,6 +46,31 @@ TEST(Load, FromMenuShowsEveryLine)
     EXPECT_EQ(w.form().Text4->text(), QString());
 }
 
+TEST(Load, DialogsStartWhereTheLastFileWas)
+{
+    test::TempDir dir;
+    const std::string a = dir.file("a.c");
+    test::write_file(a, "a\n");
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+    const std::string b = dir.file("sub") + "/b.c";
+    test::write_file(b, "b\n");
+    test::WindowDriver w;
+    const auto next_dialog_starts_in = [&] {
+        w.trigger("filerd"); // cancelled
+        return w.platform.dialog_folders.last();
+    };
+    EXPECT_EQ(next_dialog_starts_in(), QString()); // the working folder
+    w.load_file(q(a));
+    EXPECT_EQ(next_dialog_starts_in(), q(dir.file("")).chopped(1));
+    w.drop({QUrl::fromLocalFile(q(b))});
+    EXPECT_EQ(next_dialog_starts_in(), q(dir.file("sub")));
+    w.load_file(q(dir.file("missing.c"))); // chosen, not loaded: still the last folder used
+    EXPECT_EQ(next_dialog_starts_in(), q(dir.file("")).chopped(1));
+    w.load_clipboard(QStringLiteral("x\n"));
+    w.trigger("csv_out");
+    EXPECT_EQ(w.platform.dialog_folders.last(), q(dir.file("")).chopped(1));
+}
+
 TEST(Load, DropTakesTheFirstFileOnly)
 {
     test::TempDir dir;

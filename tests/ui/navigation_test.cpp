@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolTip>
@@ -90,6 +91,34 @@ TEST(Keyboard, EnterAndF2ActOnTheCurrentCell)
 
 // From a report line to its line: on a text of 30,000 lines with a problem
 // at line 29,990, a double-click (or Enter) on the report shows that row.
+TEST(Keyboard, TabIntoTheReportBoxShowsItsCurrentLine)
+{
+    test::WindowDriver w;
+    Form1& f = w.form();
+    QString text;
+    for (int i = 0; i < 40; ++i) text += QStringLiteral("{\n");
+    w.load_clipboard(text);
+    w.trigger("chk");
+    QApplication::setActiveWindow(&f);
+    f.Text4->setFocus();
+    QTest::keyClick(f.Text4, Qt::Key_Tab);
+    ASSERT_TRUE(f.Text3->hasFocus());
+    EXPECT_EQ(f.Text3->current(), 0);
+    const QImage shown = f.Text3->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(f.Text3->line_rect(0).topLeft() + QPoint(1, 1)), f.Text3->palette().color(QPalette::Highlight));
+
+    // Scrolled on, the first line in view; a click makes the clicked line current, not the first.
+    f.Text4->setFocus();
+    w.trigger("chk");
+    f.Text3->verticalScrollBar()->setValue(10);
+    QTest::keyClick(f.Text4, Qt::Key_Tab);
+    EXPECT_EQ(f.Text3->current(), 10);
+    f.Text4->setFocus();
+    w.trigger("chk");
+    QTest::mouseClick(f.Text3->viewport(), Qt::LeftButton, {}, f.Text3->line_rect(2).center());
+    EXPECT_EQ(f.Text3->current(), 2);
+}
+
 TEST(Navigation, ReportLineGoesToItsRow)
 {
     test::TempDir dir;

@@ -1,12 +1,17 @@
 # SPDX-License-Identifier: MIT
 """The window as a screen reader sees it over AT-SPI: names, roles, texts and
-carets of its controls, and the choice window as a dialog. Drives the window
-with real input (xdotool). Usage: atspi_tree.py APP_NAME"""
+carets of its controls, and the choice window as a dialog. A listener for
+every kind of event a screen reader follows is registered before the window
+starts and reads what each event names, as a screen reader would, over the
+whole flow: load, check, jump from a report line, correct a line, save.
+Drives the window with real input (xdotool).
+Usage: atspi_tree.py MIRUTONA FILE LOG"""
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 failures = []
 
@@ -17,13 +22,63 @@ def check(ok, what):
         failures.append(what)
 
 
+# What a screen reader registers for (Orca's list, and whole classes besides).
+EVENT_TYPES = [
+    "object:text-changed", "object:text-caret-moved", "object:text-selection-changed",
+    "object:text-attributes-changed", "object:children-changed", "object:state-changed",
+    "object:property-change", "object:active-descendant-changed", "object:visible-data-changed",
+    "object:value-changed", "object:selection-changed", "object:bounds-changed",
+    "object:attributes-changed", "object:model-changed", "object:row-inserted", "object:row-deleted",
+    "object:row-reordered", "object:column-inserted", "object:column-deleted", "object:column-reordered",
+    "object:link-selected", "object:announcement", "object:", "focus:", "window:", "document:",
+    "mouse:button",
+]
+heard = {}
+changes = []  # (source's name, kind, where, text) of each text change
+
+
+def on_event(event):
+    # As a screen reader does: who sent it, what it is, and its text near the caret.
+    kind = ":".join(str(event.type).split(":")[:2])
+    heard[kind] = heard.get(kind, 0) + 1
+    try:
+        source = event.source
+        if kind == "object:text-changed":
+            changes.append((source.name, str(event.type).split(":")[2], event.detail1, event.any_data))
+        source.name, source.getRoleName(), source.getState()
+        text = source.queryText()
+        caret = text.caretOffset
+        text.getTextAtOffset(max(0, caret), pyatspi.TEXT_BOUNDARY_LINE_START)
+        text.getText(0, min(text.characterCount, 4096))
+    except Exception:
+        pass
+
+
+def pump(seconds=0.0):
+    """Lets the listener hear what has come, for at least `seconds`."""
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.time() >= end:
+            return
+        time.sleep(0.05)
+
+
+def alive():
+    if window.poll() is not None:
+        raise SystemExit("FAIL the window ended (status %s):\n%s" % (window.returncode, open(sys.argv[3]).read()))
+
+
 def wait_for(find, what, seconds=10):
     end = time.time() + seconds
     while time.time() < end:
+        alive()
         found = find()
         if found:
             return found
-        time.sleep(0.2)
+        pump(0.2)
     raise SystemExit("FAIL no " + what)
 
 
@@ -71,7 +126,10 @@ def double_click(node):
     xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
 
 
-app = wait_for(lambda: app_named(sys.argv[1]), "application on the bus", seconds=30)
+pyatspi.Registry.registerEventListener(on_event, *EVENT_TYPES)
+pump(1.0)
+window = subprocess.Popen([sys.argv[1], sys.argv[2]], stdout=open(sys.argv[3], "w"), stderr=subprocess.STDOUT)
+app = wait_for(lambda: app_named("mirutona"), "application on the bus", seconds=30)
 grid = wait_for(lambda: find(app, "table", "ソース"), "table named ソース")
 check(True, "grid is a table named ソース")
 for role, name in [("text", "修正中の行の番号"), ("text", "ソース修正"), ("text", "チェック結果"), ("label", "読込行数: 3")]:
@@ -80,6 +138,8 @@ for role, name in [("text", "修正中の行の番号"), ("text", "ソース修�
 text3 = find(app, "text", "チェック結果")
 xdotool("key", "F5")
 report = wait_for(lambda: text_of(text3), "report text after F5")
+pump(0.5)
+check(("チェック結果", "insert", 0, report) in changes, "the report told as inserted whole")
 check("行目" in report, "report box reads the report: %r" % report.splitlines()[0])
 
 # The source of line 2, double-clicked: the line box holds it, the line number box its number.
@@ -111,6 +171,42 @@ def escape_closes():
 
 
 wait_for(escape_closes, "choice window closed by Escape", seconds=5)
+
+# A report line leads to its line: Enter on the report box's first line, then
+# Enter in the table opens that line; corrected, saved, and checked again.
+text3.queryComponent().grabFocus()
+wait_for(lambda: text3.getState().contains(pyatspi.STATE_FOCUSED), "report box focused")
+xdotool("key", "Return")
+pump(0.3)
+xdotool("key", "shift+Tab", "shift+Tab")  # past the line box, back to the table
+wait_for(lambda: grid.getState().contains(pyatspi.STATE_FOCUSED), "table focused")
+xdotool("key", "Return")
+first = report.splitlines()[0]
+r = first[: len(first) - len(first.lstrip("0123456789"))]
+wait_for(lambda: text_of(find(app, "text", "修正中の行の番号")) == r, "line %s opened from the report" % r)
+check(text_of(text4) == open(sys.argv[2]).read().splitlines()[int(r) - 1], "line box holds line %s" % r)
+xdotool("key", "End")
+xdotool("type", " }")
+wait_for(lambda: text_of(text4).endswith(" }"), "typed text in the line box")
+pump(0.5)
+typed = [c for c in changes if c[0] == "ソース修正" and c[1] == "insert"][-2:]
+n = len(text_of(text4))
+check(typed == [("ソース修正", "insert", n - 2, " "), ("ソース修正", "insert", n - 1, "}")], "typing told where and what: %r" % typed)
+xdotool("key", "Return")
+wait_for(lambda: text_of(text4) == "", "correction taken with Enter")
+xdotool("key", "ctrl+s")
+saved = wait_for(lambda: find(app, "label", "保存できました", showing_only=True), "message that the file was saved")
+xdotool("key", "Return")
+wait_for(lambda: find(app, "label", "保存できました", showing_only=True) is None, "message closed")
+check(open(sys.argv[2]).read().splitlines()[int(r) - 1].endswith(" }"), "the corrected line saved")
+xdotool("key", "F5")
+wait_for(lambda: "合ってます" in text_of(text3), "the second report: the braces balance")
+pump(1.0)
+alive()
+for kind in ["object:text-changed", "object:text-caret-moved", "object:state-changed", "focus:"]:
+    check(heard.get(kind, 0) > 0, "heard %s (%d)" % (kind, heard.get(kind, 0)))
+window.terminate()
+window.wait(10)
 
 if failures:
     sys.exit("%d failed" % len(failures))

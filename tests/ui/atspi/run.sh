@@ -9,10 +9,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'class A { void f() {\n        int x;\n}\n' > "$work/a.java"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR="$work"
-"$here/../x11/with_x_server.sh" dbus-run-session -- bash -c '
-  "$1" "$2" >"$4" 2>&1 &
-  app=$!
-  status=0
-  /usr/bin/python3 "$3" mirutona || status=$?
-  kill $app 2>/dev/null || { echo "the window had ended:"; cat "$4"; status=1; }
-  exit $status' run "$1" "$work/a.java" "$here/atspi_tree.py" "$work/window.log"
+# The script starts the window itself, once its listeners are registered.
+"$here/../x11/with_x_server.sh" dbus-run-session -- \
+  /usr/bin/python3 "$here/atspi_tree.py" "$1" "$work/a.java" "$work/window.log"
