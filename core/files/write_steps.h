@@ -6,7 +6,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "core/files/file_write.h"
+#include "core/files/write_error.h"
+#include "core/result.h"
 
 namespace mirutona::write_steps {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/big_buffer.h"
-#include "core/text/line_split.h"
+#include "core/text/line_cursor.h"
 
 namespace mirutona {
 
