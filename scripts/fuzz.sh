@@ -12,7 +12,9 @@ cmake --build build-fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds"
-cp tests/fixtures/* samples/* fuzz/seeds/* "$work/seeds/"
+# Every file of the fixtures (their folders too), named after its path.
+find tests/fixtures samples fuzz/seeds -type f -print0 |
+  while IFS= read -r -d '' f; do cp "$f" "$work/seeds/${f//\//_}"; done
 for target in fuzz_decode_split fuzz_clipboard fuzz_scan fuzz_source_check fuzz_lsp; do
   mkdir -p "$work/$target"
   echo "fuzz: $target for ${seconds}s"
