@@ -144,6 +144,16 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::string last_statement;
     std::int64_t since_last = 0;
     std::vector<std::string> after_last;
+    // The candidates become the seen `last` at the target, or at the end for no target.
+    const auto keep_last = [&] {
+        s.last = last;
+        s.last_text = last_text;
+        s.last_end = last_end;
+        s.last_opens = last_opens;
+        s.last_statement = last_statement;
+        s.braces_since_last = since_last;
+        s.after_last = after_last;
+    };
     std::string prev;
     std::vector<std::int64_t> open_lines; // where each open block opened
     std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
@@ -169,13 +179,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             s.line_code = f.code;
             s.line_first = f.first;
             s.line_end = f.end;
-            s.last = last;
-            s.last_text = last_text;
-            s.last_end = last_end;
-            s.last_opens = last_opens;
-            s.last_statement = last_statement;
-            s.braces_since_last = since_last;
-            s.after_last = after_last;
+            keep_last();
         }
         if (n == target - 1) prev.assign(text);
         if (f.code && !f.macro && !f.continued) s.statement.assign(blanks);
@@ -250,15 +254,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     });
     s.closing_at_end = s.open.empty() ? std::string() : s.open.back();
     if (!ok) s.lines = -1;
-    if (target == 0) {
-        s.last = last;
-        s.last_text = last_text;
-        s.last_end = last_end;
-        s.last_opens = last_opens;
-        s.last_statement = last_statement;
-        s.braces_since_last = since_last;
-        s.after_last = after_last;
-    }
+    if (target == 0) keep_last();
     return s;
 }
 
