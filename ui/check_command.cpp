@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include "colours.h"
+#include "core/hint/fullwidth_hint.h"
 #include "core/report/report.h"
 #include "flex_grid.h"
 #include "form1.h"
@@ -59,7 +60,7 @@ void chk_click(Form1& f)
                 if (!visit(line)) break;
             return true;
         };
-        const auto found = find_brace_hint(ScanRules{}, lines);
+        const auto found = find_hint_with_fullwidth(ScanRules{}, lines);
         if (found) {
             hint = to_qstring(hint_text(*found));
             if (auto fix = find_line_fix(*found, ScanRules{}, lines)) f.note_fix = Form1::NoteFix{entries, std::move(*fix)};

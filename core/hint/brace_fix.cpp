@@ -531,11 +531,27 @@ std::optional<Edit> remove_edit(std::int64_t line, std::size_t byte, const ScanR
     return Edit{line, byte, line, byte + 1, ""};
 }
 
+// A look-alike made its brace: the three bytes of ｛ or ｝ (one character,
+// two columns) become one.
+BraceFix fullwidth_fix(const BraceHint& hint)
+{
+    BraceFix fix;
+    fix.start = hint.at;
+    fix.end = hint.at;
+    fix.end.column += 2;
+    fix.end.character += 1;
+    fix.end.byte += 3;
+    fix.erase = 1;
+    fix.insert = std::string(1, hint.brace);
+    return fix;
+}
+
 } // namespace
 
 std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read,
                                        std::string_view line_break)
 {
+    if (hint.spot == HintSpot::fullwidth) return fullwidth_fix(hint);
     const Seen s = read_seen(rules, read, target_of(hint), 0);
     if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
     const auto edit = file_edit(hint, s);
@@ -545,6 +561,17 @@ std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& r
 
 std::optional<LineFix> find_line_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read)
 {
+    if (hint.spot == HintSpot::fullwidth) {
+        std::optional<LineFix> fix;
+        std::int64_t n = 0;
+        read([&](std::string_view text) {
+            if (++n < hint.line) return true;
+            const auto byte = static_cast<std::size_t>(hint.at.byte - 1);
+            if (byte + 3 <= text.size()) fix = LineFix{n, std::string(text.substr(0, byte)) + hint.brace + std::string(text.substr(byte + 3))};
+            return false;
+        });
+        return fix;
+    }
     const Seen s = read_seen(rules, read, target_of(hint), 0);
     if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
     const auto fix = line_edit(hint, s);

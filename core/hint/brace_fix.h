@@ -19,7 +19,8 @@ namespace mirutona {
 // or "Name;" comes back on that line; a '{' goes at the end of its head line
 // as the file writes it (" {" or "{"), or on a line of its own in a file whose
 // '{' stand alone. Where the lost brace left a line of blanks behind, it goes
-// back on that line. A fix is given only when the text balances with it.
+// back on that line. A fix is given only when the text balances with it. A
+// brace written full-width becomes its ASCII brace.
 struct BraceFix {
     TextPosition start;      // where the change starts (line, and column, character and byte of the line)
     TextPosition end;        // where what is erased ends: `start` when nothing is; may be the start of the next line

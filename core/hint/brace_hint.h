@@ -29,6 +29,7 @@ enum class HintSpot {
     line_start, // before the first character of the line that is not blank
     line_end,   // after the last character of code of the line
     in_line,    // between (before a '}' of the line)
+    fullwidth,  // there, written full-width (｛ or ｝): read as its brace, it balances the text
 };
 
 struct BraceHint {

@@ -11,6 +11,10 @@ std::string unclosed_text(std::int64_t line, char brace) { return std::to_string
 
 std::string hint_text(const BraceHint& hint)
 {
+    if (hint.spot == HintSpot::fullwidth) {
+        const char* wide = hint.brace == '{' ? "｛" : "｝";
+        return std::to_string(hint.line) + "行目の" + wide + "は全角です。半角の" + hint.brace + "なら数が合います";
+    }
     const char* where = hint.spot == HintSpot::line_start ? "行目の前に" : hint.spot == HintSpot::line_end ? "行目の終わりに" : "行目に";
     return std::to_string(hint.line) + where + hint.brace + "が抜けているようです（インデントから見た推測）";
 }

@@ -18,7 +18,8 @@ std::string unmatched_close_text(std::int64_t line);
 std::string unclosed_text(std::int64_t line, char brace);
 
 // "N行目の前に}が抜けているようです（インデントから見た推測）": where a brace was
-// probably lost (see brace_hint.h).
+// probably lost (see brace_hint.h); "N行目の｝は全角です。半角の}なら数が合います":
+// where the brace is there, written full-width (see fullwidth_hint.h).
 std::string hint_text(const BraceHint& hint);
 
 struct ReportEntry {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/hint/fullwidth_hint.h"
 #include "core/report/csv_pass.h"
 #include "core/report/report_pass.h"
 #include "core/report/summary_pass.h"
@@ -43,7 +44,8 @@ ReadHintLines hint_lines(int fd, const SourceSummary& summary, std::size_t piece
 std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
 {
     if (summary.lines > most_hint_lines) return std::nullopt;
-    return find_brace_hint(summary.rules, hint_lines(fd, summary, piece_size));
+    const ReadHintLines lines = hint_lines(fd, summary, piece_size);
+    return summary.fullwidth ? find_hint_with_fullwidth(summary.rules, lines) : find_brace_hint(summary.rules, lines);
 }
 
 } // namespace

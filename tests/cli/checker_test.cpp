@@ -399,9 +399,11 @@ TEST(Checker, FullwidthLookAlikesAreWarnedAbout)
                                   f + ":8:9: warning: 8行目の｝は全角です\n";
         const CheckerRun r = run_checker({f});
         EXPECT_EQ(r.status, 1) << name;
-        EXPECT_EQ(r.out, error + line7 + literal + line8 + f + note(10, 1, "行目の前に}")) << name;
+        // The '}' is there, written full-width: the note names it.
+        const std::string named = f + ":8:9: note: 8行目の｝は全角です。半角の}なら数が合います\n";
+        EXPECT_EQ(r.out, error + line7 + literal + line8 + named) << name;
         const CheckerRun literals = run_checker({"--ignore-literals", f});
-        EXPECT_EQ(literals.out, error + line7 + line8 + f + note(10, 1, "行目の前に}")) << name;
+        EXPECT_EQ(literals.out, error + line7 + line8 + named) << name;
     }
 
     // A balanced text stays balanced; inside comments nothing is said.

@@ -35,6 +35,7 @@ const Shape shapes[] = {
     {"before_else", "c"},     // "} else {" that lost its '}'
     {"crlf", "java"},         // CR LF, a '}' taken out of its line
     {"sjis", "c"},            // Shift_JIS, Japanese (second bytes 0x5C) before the place
+    {"fullwidth", "c"},       // Shift_JIS CR LF, the '}' typed full-width
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }
@@ -86,7 +87,7 @@ std::string unescape(const std::string& json)
 }
 
 // The UTF-8 text with a JSON fix applied: at the line's byte (column in
-// bytes), `delete` characters go (ASCII here) and `insert` comes.
+// bytes), `delete` characters go and `insert` comes.
 std::string apply_json_fix(std::string text, const std::string& json)
 {
     const std::regex fix(R"re("fix":\{"line":(\d+),"column":(\d+),"delete":(\d+),"insert":"((?:[^"\\]|\\.)*)"\})re");
@@ -98,7 +99,12 @@ std::string apply_json_fix(std::string text, const std::string& json)
         at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
     }
     at += std::stoul(m[2]) - 1;
-    return text.replace(at, std::stoul(m[3]), unescape(m[4]));
+    std::size_t end = at;
+    for (unsigned long n = std::stoul(m[3]); n > 0 && end < text.size(); --n) {
+        do ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    }
+    return text.replace(at, end - at, unescape(m[4]));
 }
 
 TEST(Fix, JsonGivesTheChangeThatGivesTheFileBack)

@@ -34,7 +34,7 @@ cases = [
     ([os.path.join(fixtures, "balanced.c"), os.path.join(fixtures, "missing.c")], b"", []),
     ([os.path.join(fixtures, "fullwidth_sjis.c")], b"",
      [("unclosed-brace", "error", 4, 16), ("fullwidth-space", "warning", 7, 1), ("fullwidth-brace", "warning", 7, 16),
-      ("fullwidth-space", "warning", 8, 1), ("fullwidth-brace", "warning", 8, 5), ("lost-brace", "note", 10, 1)]),
+      ("fullwidth-space", "warning", 8, 1), ("fullwidth-brace", "warning", 8, 5), ("lost-brace", "note", 8, 5)]),
     ([many], b"", 25000),  # as many as GitHub takes in a run; a notification says how many more
 ]
 # Each note's fix, applied as a SARIF consumer applies it, gives back the file

@@ -174,6 +174,7 @@ TEST(LineEdit, NoteOffersItsFix)
         {"fix/before_else.broken.c", 5, "    } else {"},
         {"fix/crlf.broken.java", 5, "        }"},
         {"fix/sjis.broken.c", 4, "    if (strcmp(s, \"ソ表\") == 0) {"},
+        {"fix/fullwidth.broken.c", 9, "    }"}, // 「9行目の｝は全角です。半角の}なら数が合います」
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -183,7 +184,8 @@ TEST(LineEdit, NoteOffersItsFix)
         w.trigger("chk");
         ReportBox& report = *f.Text3;
         const qsizetype note = report.line_count() - 1;
-        ASSERT_TRUE(report.line(note).contains(QStringLiteral("抜けているようです"))) << w.text3().toStdString();
+        ASSERT_TRUE(report.line(note).contains(QStringLiteral("抜けているようです")) || report.line(note).contains(QStringLiteral("半角の}なら数が合います")))
+            << w.text3().toStdString();
         const std::string before(f.table.src_line[static_cast<std::size_t>(c.line - 1)]);
 
         // Escape first: nothing changes.

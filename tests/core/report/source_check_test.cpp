@@ -11,6 +11,7 @@
 #include "core/text/fullwidth.h"
 #include "core/text/char_width.h"
 #include "core/check/check_results.h"
+#include "core/hint/fullwidth_hint.h"
 #include "core/report/csv.h"
 #include "core/text/decode.h"
 #include "core/files/file_read.h"
@@ -119,7 +120,7 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
     }
     // Last, where a brace was probably lost, from the decoded lines.
     if (scan.stop_line != 0 || !errors.empty()) {
-        const auto hint = find_brace_hint({}, [&](const HintLineVisitor& visit) {
+        const auto hint = find_hint_with_fullwidth({}, [&](const HintLineVisitor& visit) {
             for (const std::string_view line : lines)
                 if (!visit(line)) break;
             return true;

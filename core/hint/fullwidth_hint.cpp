@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// The note of a text whose lost brace is there, written full-width.
+#include "core/hint/fullwidth_hint.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/check/literal_scan.h"
+#include "core/check/scan_bytes.h"
+#include "core/hint/line_facts.h"
+#include "core/text/char_width.h"
+#include "core/text/utf8.h"
+
+namespace mirutona {
+
+namespace {
+
+// Beyond this many look-alikes that could each be the brace, none is named.
+constexpr std::size_t most_candidates = 64;
+
+struct Candidate {
+    std::int64_t line;
+    std::size_t byte; // of the line, from 0
+    char brace;
+};
+
+// Reads the braces that count, with each look-alike read as a brace of its
+// own: its first byte becomes a '{' for the scan (the other two are not
+// ASCII, so the scan's comments and literals stay as they were) and the
+// places where the scan counts one are the look-alikes that count.
+class Reader {
+public:
+    explicit Reader(const ScanRules& rules)
+        : literals_(rules.literals), window_(sink_), literal_(sink_, rules.language)
+    {
+    }
+
+    // Follows one line; false once too many look-alikes could be the brace.
+    bool line(std::string_view text)
+    {
+        ++number_;
+        buffer_.assign(text);
+        buffer_.push_back('\n');
+        kinds_.assign(text.size(), '\0');
+        bool any = false;
+        for (std::size_t at = buffer_.find("\xEF\xBD"); at != std::string::npos && at + 2 < text.size();
+             at = buffer_.find("\xEF\xBD", at + 1)) {
+            const char kind = buffer_[at + 2] == '\x9B' ? '{' : buffer_[at + 2] == '\x9D' ? '}' : '\0';
+            if (kind == '\0') continue;
+            kinds_[at] = kind;
+            buffer_[at] = '{';
+            any = true;
+        }
+        sink_.base = buffer_.data();
+        sink_.braces.clear();
+        if (literals_) literal_.feed(buffer_.data(), buffer_.size(), buffer_.size(), '\0');
+        else window_.feed(buffer_.data(), buffer_.size(), buffer_.size(), '\0');
+        for (const auto& [at, b] : sink_.braces) {
+            const char wide = any && at < kinds_.size() ? kinds_[at] : '\0';
+            if (wide != '\0') {
+                if (!look_alike(at, wide)) return false;
+                continue;
+            }
+            depth_ += b == '{' ? 1 : -1;
+            if (depth_ < 0) negative_ = true;
+            lowest_ = std::min(lowest_, depth_);
+            // A '}' written as ｝ before this point would have closed too much.
+            if (depth_ < 1) closes_.clear();
+        }
+        return true;
+    }
+
+    // The look-alikes that, read as their brace, balance the text.
+    const std::vector<Candidate>* balancing() const
+    {
+        if (depth_ == 1 && lowest_ >= 0) return &closes_;
+        if (depth_ == -1 && lowest_ >= -1) return &opens_;
+        return nullptr;
+    }
+
+private:
+    bool look_alike(std::size_t at, char wide)
+    {
+        if (wide == '}') {
+            // It may close what is open here and nothing may close too much after it.
+            if (depth_ >= 1 && !negative_) closes_.push_back({number_, at, wide});
+            return closes_.size() <= most_candidates;
+        }
+        // It may open only before the text closes too much.
+        if (!negative_) opens_.push_back({number_, at, wide});
+        return opens_.size() <= most_candidates;
+    }
+
+    bool literals_;
+    hint::LineBraces sink_;
+    scan::WindowScanner<hint::LineBraces> window_;
+    scan::LiteralScanner<hint::LineBraces> literal_;
+    std::string buffer_;
+    std::string kinds_; // the look-alike whose first byte is here, by byte of the line
+    std::int64_t number_ = 0;
+    std::int64_t depth_ = 0;
+    std::int64_t lowest_ = 0;
+    bool negative_ = false;
+    std::vector<Candidate> closes_;
+    std::vector<Candidate> opens_;
+};
+
+// The place of the look-alike at `byte` of `text`, line `number`.
+TextPosition position_of(std::string_view text, std::int64_t number, std::size_t byte)
+{
+    TextPosition p;
+    p.line = number;
+    for (std::size_t i = 0; i < byte && i < text.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_char(text, i, len);
+        p.column = next_column(p.column, c);
+        p.character += 1;
+        p.byte += static_cast<std::int64_t>(len);
+        i += len;
+    }
+    return p;
+}
+
+} // namespace
+
+std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const ReadHintLines& read)
+{
+    Reader reader(rules);
+    bool crowded = false;
+    const bool read_all = read([&](std::string_view text) {
+        if (text.size() > most_hint_line || !reader.line(text)) crowded = true;
+        return !crowded;
+    });
+    const std::vector<Candidate>* found = read_all && !crowded ? reader.balancing() : nullptr;
+    if (!found || found->empty()) return find_brace_hint(rules, read);
+
+    const Candidate* pick = &found->front();
+    if (found->size() > 1) {
+        const auto indentation = find_brace_hint(rules, read);
+        if (!indentation) return std::nullopt;
+        for (const Candidate& c : *found) {
+            if (std::llabs(c.line - indentation->line) < std::llabs(pick->line - indentation->line)) pick = &c;
+        }
+    }
+    BraceHint hint{pick->brace, pick->line, HintSpot::fullwidth, {}};
+    std::int64_t n = 0;
+    read([&](std::string_view text) {
+        if (++n < pick->line) return true;
+        hint.at = position_of(text, n, pick->byte);
+        return false;
+    });
+    return hint;
+}
+
+} // namespace mirutona
