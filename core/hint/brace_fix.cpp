@@ -325,7 +325,11 @@ std::optional<std::size_t> close_goes(std::string_view text, const std::string& 
     const std::string_view code = text.substr(lead.size());
     if (code.empty() || code.back() != ';' || code.find_first_of("(){}=") != std::string_view::npos) return std::nullopt;
     if (lead == ws && code[0] == ';') return lead.size();
-    if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && (is_word(code[0]) || code[0] == '*')) return ws.size();
+    // The blank "} " left: a space, never a tab of the block's own indentation, before a name.
+    const std::string_view w = first_word(code);
+    if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && lead.back() == ' ' && (is_word(code[0]) || code[0] == '*')
+        && w != "return" && w != "break" && w != "continue" && w != "goto")
+        return ws.size();
     return std::nullopt;
 }
 
@@ -362,6 +366,9 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
         const std::size_t byte = static_cast<std::size_t>(hint.at.byte - 1);
         if (byte > s.line.size()) return std::nullopt;
         if (hint.spot == HintSpot::in_line) return open_in_line(hint.line, s.line, byte);
+        // A head that ends with its code, then a line of blanks: the '{' stood
+        // alone there and left them behind ("int main ()", "", "    int i;").
+        if (byte == s.line.size() && s.has_next && all_blank(s.next)) return insertion(hint.line + 1, s.next.size(), "{");
         const int inner = s.statement_at.empty() ? 0 : 1;
         if (s.alone_open[inner] > s.spaced_open[inner] + s.tight_open[inner]) {
             // A '{' of its own line: where it left blanks, there again.
@@ -425,6 +432,10 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
         const std::size_t from = s.last_text.rfind('{');
         const std::size_t gap = s.last_text.find("  ", from == std::string::npos ? 0 : from);
         if (gap != std::string::npos && gap + 2 < s.last_text.size()) return insertion(s.last, gap + 1, "}");
+        // "{ return x; }" or "{ }" that lost its '}' at the end keeps the blank before it.
+        if (s.last_text.size() > 1 && s.last_text.back() == ' ' && s.last_end < s.last_text.size()
+            && s.last_text.find_last_not_of(" \t") + 2 == s.last_text.size())
+            return insertion(s.last, s.last_text.size(), "}");
         // "{ a, b };" that lost its '}' keeps the blank before it.
         for (std::size_t k = (from == std::string::npos ? 0 : from) + 1; k + 1 < s.last_text.size(); ++k) {
             const char c = s.last_text[k + 1];
@@ -451,6 +462,8 @@ std::optional<LineFix> line_edit(const BraceHint& hint, const Seen& s)
     if (hint.brace == '{') {
         const std::size_t byte = static_cast<std::size_t>(hint.at.byte - 1);
         if (byte > s.line.size()) return std::nullopt;
+        if (hint.spot != HintSpot::in_line && byte == s.line.size() && s.has_next && all_blank(s.next))
+            return LineFix{hint.line + 1, s.next + "{"};
         const Edit e = hint.spot == HintSpot::in_line ? open_in_line(hint.line, s.line, byte)
                                                       : open_at_end(hint.line, s.line, byte, spaced(s));
         return LineFix{hint.line, s.line.substr(0, e.byte) + e.insert + s.line.substr(e.byte)};
@@ -470,13 +483,18 @@ std::optional<LineFix> line_edit(const BraceHint& hint, const Seen& s)
         }
     }
     // A line of blanks the lost '}' left behind takes it back.
-    if (s.last != 0 && s.braces_since_last == 0 && !s.after_last.empty() && s.after_last.front() == ws && !ws.empty())
+    // At the left margin only where it left a line between two empty ones.
+    if (s.last != 0 && s.braces_since_last == 0 && !s.after_last.empty() && s.after_last.front() == ws
+        && (!ws.empty() || (s.after_last.size() > 1 && s.after_last[1].empty())))
         return LineFix{s.last + 1, ws + "}"};
     if (s.last == 0 || s.braces_since_last != 0) return std::nullopt;
     // Otherwise at the end of the block's last line.
     const std::string& text = s.last == s.target ? s.line : s.last_text;
     const std::size_t end = std::min(s.last == s.target && s.line_code ? s.line_end : s.last_end, text.size());
     if (text.substr(0, end).find_first_not_of(" \t\f\v") == std::string::npos) return LineFix{s.last, ws + "}" + text.substr(end)};
+    // After the blank the '}' left there ("{ return x; "), else after one of its own.
+    if (end < text.size() && text[end] == ' ' && all_blank(text.substr(end)))
+        return LineFix{s.last, text.substr(0, end + 1) + "}" + text.substr(end + 1)};
     return LineFix{s.last, text.substr(0, end) + " }" + text.substr(end)};
 }
 

@@ -36,6 +36,9 @@ const Shape shapes[] = {
     {"crlf", "java"},         // CR LF, a '}' taken out of its line
     {"sjis", "c"},            // Shift_JIS, Japanese (second bytes 0x5C) before the place
     {"fullwidth", "c"},       // Shift_JIS CR LF, the '}' typed full-width
+    {"gnu_tabs", "c"},        // the line of a function's '}' left empty, its last line a tab deeper
+    {"allman_open", "c"},     // the line of a function's '{' left empty
+    {"one_line_body", "java"}, // "{ return x; }" that lost its '}'
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }

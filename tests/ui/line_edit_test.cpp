@@ -175,6 +175,9 @@ TEST(LineEdit, NoteOffersItsFix)
         {"fix/crlf.broken.java", 5, "        }"},
         {"fix/sjis.broken.c", 4, "    if (strcmp(s, \"ソ表\") == 0) {"},
         {"fix/fullwidth.broken.c", 9, "    }"}, // 「9行目の｝は全角です。半角の}なら数が合います」
+        {"fix/gnu_tabs.broken.c", 7, "}"},
+        {"fix/allman_open.broken.c", 4, "{"},
+        {"fix/one_line_body.broken.java", 4, "    int x() { return x; }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
