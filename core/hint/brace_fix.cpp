@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "core/hint/line_facts.h"
-#include "core/text/char_width.h"
 #include "core/text/cp932_table.h"
-#include "core/text/utf8.h"
 
 namespace mirutona {
 
@@ -45,22 +43,6 @@ bool follows_close(std::string_view code)
     if (w != "while") return false;
     const std::size_t end = code.find_last_not_of(" \t");
     return end != std::string_view::npos && code[end] == ';';
-}
-
-// The place just after the first `n` bytes of a line.
-TextPosition position_in(std::string_view line, std::int64_t number, std::size_t n)
-{
-    TextPosition p;
-    p.line = number;
-    for (std::size_t i = 0; i < n && i < line.size();) {
-        std::size_t len = 1;
-        const char32_t c = decode_char(line, i, len);
-        p.column = next_column(p.column, c);
-        p.character += 1;
-        p.byte += static_cast<std::int64_t>(len);
-        i += len;
-    }
-    return p;
 }
 
 // One change: from (line, byte) up to (end_line, end_byte) is replaced by
@@ -519,8 +501,8 @@ BraceFix to_fix(const Edit& e, const ReadHintLines& read, std::string_view line_
     });
     erase += static_cast<std::int64_t>(e.end_byte) - static_cast<std::int64_t>(e.byte);
     BraceFix fix;
-    fix.start = position_in(start_line, e.line, e.byte);
-    fix.end = position_in(end_line, e.end_line, e.end_byte);
+    fix.start = position_in_line(start_line, e.line, e.byte);
+    fix.end = position_in_line(end_line, e.end_line, e.end_byte);
     fix.erase = erase;
     for (const char c : e.insert) {
         if (c == '\n') fix.insert.append(line_break);

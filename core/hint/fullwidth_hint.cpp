@@ -10,8 +10,7 @@
 #include "core/check/literal_scan.h"
 #include "core/check/scan_bytes.h"
 #include "core/hint/line_facts.h"
-#include "core/text/char_width.h"
-#include "core/text/utf8.h"
+#include "core/text/position_tracker.h"
 
 namespace mirutona {
 
@@ -107,22 +106,6 @@ private:
     std::vector<Candidate> opens_;
 };
 
-// The place of the look-alike at `byte` of `text`, line `number`.
-TextPosition position_of(std::string_view text, std::int64_t number, std::size_t byte)
-{
-    TextPosition p;
-    p.line = number;
-    for (std::size_t i = 0; i < byte && i < text.size();) {
-        std::size_t len = 1;
-        const char32_t c = decode_char(text, i, len);
-        p.column = next_column(p.column, c);
-        p.character += 1;
-        p.byte += static_cast<std::int64_t>(len);
-        i += len;
-    }
-    return p;
-}
-
 } // namespace
 
 std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const ReadHintLines& read)
@@ -148,7 +131,7 @@ std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const 
     std::int64_t n = 0;
     read([&](std::string_view text) {
         if (++n < pick->line) return true;
-        hint.at = position_of(text, n, pick->byte);
+        hint.at = position_in_line(text, n, pick->byte);
         return false;
     });
     return hint;

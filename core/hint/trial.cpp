@@ -7,29 +7,8 @@
 #include <utility>
 
 #include "core/hint/line_facts.h"
-#include "core/text/char_width.h"
-#include "core/text/utf8.h"
 
 namespace mirutona::hint {
-
-namespace {
-
-// The place just after the first `n` bytes of a line.
-TextPosition position_after(std::string_view line, std::size_t n)
-{
-    TextPosition p;
-    for (std::size_t i = 0; i < n && i < line.size();) {
-        std::size_t len = 1;
-        const char32_t c = decode_char(line, i, len);
-        p.column = next_column(p.column, c);
-        p.character += 1;
-        p.byte += static_cast<std::int64_t>(len); // a byte that is not UTF-8 counts as itself
-        i += len;
-    }
-    return p;
-}
-
-} // namespace
 
 std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places)
 {
@@ -55,9 +34,7 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
         std::size_t here = next;
         while (here < places.size() && places[here].line == f.number) ++here;
         const auto position = [&](const Place& p) {
-            TextPosition at = position_after(text, p.byte);
-            at.line = f.number;
-            return at;
+            return position_in_line(text, f.number, p.byte);
         };
         // A brace put back on this line, or a '{' after it.
         const auto on_line = [](const Place& p) { return p.brace == '}' ? !p.at_end : p.before_brace != no_brace; };

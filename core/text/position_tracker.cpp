@@ -10,6 +10,21 @@
 
 namespace mirutona {
 
+TextPosition position_in_line(std::string_view line, std::int64_t number, std::size_t bytes)
+{
+    TextPosition p;
+    p.line = number;
+    for (std::size_t i = 0; i < bytes && i < line.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_char(line, i, len);
+        p.column = next_column(p.column, c);
+        p.character += 1;
+        p.byte += static_cast<std::int64_t>(len);
+        i += len;
+    }
+    return p;
+}
+
 void PositionTracker::begin(const char* piece, std::size_t n)
 {
     pos_ = piece;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/text/text_format.h"
 
@@ -14,6 +15,11 @@ struct TextPosition {
     std::int64_t character = 1; // 1-based, in characters (Unicode code points)
     std::int64_t byte = 1;      // 1-based, in bytes of the line as UTF-8 (for a UTF-8 file, its own bytes)
 };
+
+// The place just after the first `bytes` bytes of `line` (its UTF-8 text,
+// without its break), numbered `number`: a byte that is no UTF-8 counts as a
+// character of its own.
+TextPosition position_in_line(std::string_view line, std::int64_t number, std::size_t bytes);
 
 // Tells the line and column of positions in a text that comes in pieces (see
 // PieceReader), looking only at the bytes between the positions asked for and

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hint_lines.h"
+
 namespace mirutona {
 
 namespace {
+
+using test::lines_of;
 
 struct Shape {
     const char* name;
@@ -23,25 +27,9 @@ struct Shape {
 
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
 
-std::vector<std::string> lines_of(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        lines.emplace_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
 std::optional<BraceHint> hint_for(const std::vector<std::string>& lines, const ScanRules& rules)
 {
-    return find_brace_hint(rules, [&](const HintLineVisitor& visit) {
-        for (const std::string& line : lines)
-            if (!visit(line)) break;
-        return true;
-    });
+    return find_brace_hint(rules, test::read_lines(lines));
 }
 
 const Shape shapes[] = {

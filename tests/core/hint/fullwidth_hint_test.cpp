@@ -10,31 +10,14 @@
 #include "core/check/brace_scan.h"
 #include "core/hint/brace_fix.h"
 #include "core/report/report.h"
+#include "support/hint_lines.h"
 
 namespace mirutona {
 
 namespace {
 
-std::vector<std::string> lines_of(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        lines.emplace_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-ReadHintLines reader_of(const std::vector<std::string>& lines)
-{
-    return [&lines](const HintLineVisitor& visit) {
-        for (const std::string& line : lines)
-            if (!visit(line)) break;
-        return true;
-    };
-}
+using test::lines_of;
+using test::read_lines;
 
 struct Case {
     const char* name;
@@ -119,7 +102,7 @@ TEST_P(FullwidthHint, NamesTheLookAlikeThatBalances)
     const Case& c = GetParam();
     const std::vector<std::string> lines = lines_of(c.text);
     const ScanRules rules{c.literals, Language::c};
-    const auto hint = find_hint_with_fullwidth(rules, reader_of(lines));
+    const auto hint = find_hint_with_fullwidth(rules, read_lines(lines));
     if (c.line == 0) {
         EXPECT_FALSE(hint);
         return;
@@ -132,7 +115,7 @@ TEST_P(FullwidthHint, NamesTheLookAlikeThatBalances)
 
     const char* wide = hint->brace == '{' ? "｛" : "｝";
     EXPECT_EQ(hint_text(*hint), std::to_string(c.line) + "行目の" + wide + "は全角です。半角の" + hint->brace + "なら数が合います");
-    const auto fix = find_brace_fix(*hint, rules, reader_of(lines), "\n");
+    const auto fix = find_brace_fix(*hint, rules, read_lines(lines), "\n");
     ASSERT_TRUE(fix);
     std::string text = c.text;
     const auto fixed = apply_brace_fix(text, 0, *fix, false);
@@ -142,7 +125,7 @@ TEST_P(FullwidthHint, NamesTheLookAlikeThatBalances)
     }
     EXPECT_EQ(fixed->size() + 2, text.size());
 
-    const auto line_fix = find_line_fix(*hint, rules, reader_of(lines));
+    const auto line_fix = find_line_fix(*hint, rules, read_lines(lines));
     ASSERT_TRUE(line_fix);
     EXPECT_EQ(line_fix->line, c.line);
     EXPECT_EQ(line_fix->text, lines_of(*fixed)[static_cast<std::size_t>(c.line - 1)]);
