@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "translations.h"
 #include "window_driver.h"
+#include "eventually.h"
 
 namespace mirutona {
 namespace {
@@ -109,9 +110,9 @@ TEST(FileDialog, JapaneseAndEveryFileUnderAllFiles)
         return names;
     };
     dialog->selectNameFilter(dialog->nameFilters().at(2));
-    QTRY_COMPARE(names_listed(), (QStringList{QStringLiteral("Makefile"), QStringLiteral("a.c")}));
+    ASSERT_EVENTUALLY_EQ(names_listed(), (QStringList{QStringLiteral("Makefile"), QStringLiteral("a.c")}));
     dialog->selectNameFilter(dialog->nameFilters().at(0));
-    QTRY_COMPARE(names_listed(), QStringList{QStringLiteral("a.c")});
+    ASSERT_EVENTUALLY_EQ(names_listed(), QStringList{QStringLiteral("a.c")});
 
     // The detail view's size, type and date speak Japanese too, in any locale.
     test::write_file(dir.file("b.c"), std::string(306, ' '));
@@ -125,7 +126,7 @@ TEST(FileDialog, JapaneseAndEveryFileUnderAllFiles)
             if (m->index(r, 0, tree->rootIndex()).data().toString() == name) return r;
         return -1;
     };
-    QTRY_VERIFY(row_of(QStringLiteral("b.c")) >= 0 && row_of(QStringLiteral("sub")) >= 0);
+    ASSERT_EVENTUALLY(row_of(QStringLiteral("b.c")) >= 0 && row_of(QStringLiteral("sub")) >= 0);
     const auto cell = [&](const QString& name, int column) {
         return tree->model()->index(row_of(name), column, tree->rootIndex()).data().toString();
     };

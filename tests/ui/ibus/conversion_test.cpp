@@ -10,6 +10,7 @@
 
 #include "line_box.h"
 #include "x11/real_window.h"
+#include "eventually.h"
 
 namespace mirutona {
 namespace {
@@ -27,25 +28,28 @@ TEST(RealInputMethod, ConvertsCommitsAndUndoesInTheLineBox)
     Form1& f = w.form;
     w.load(QStringLiteral("int a;\n"));
     w.click_cell(1, 2, 2);
-    QTRY_COMPARE(f.Text4->text(), QStringLiteral("int a;"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Text4));
+    ASSERT_EVENTUALLY_EQ(f.Text4->text(), QStringLiteral("int a;"));
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(f.Text4));
     key("End");
 
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("nihongo")});
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Text4->preedit().isEmpty(), 5000);
+    ASSERT_EVENTUALLY(!f.Text4->preedit().isEmpty()) << " typed: " << f.Text4->text().toStdString();
     EXPECT_EQ(f.Text4->text(), QStringLiteral("int a;")); // composing, nothing committed yet
     EXPECT_FALSE(f.Text4->preedit_pieces().empty());
     const QRect caret = f.Text4->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_TRUE(f.Text4->rect().intersects(caret)) << "the candidate window goes where the caret is";
 
     key("space");
-    QTRY_VERIFY_WITH_TIMEOUT(f.Text4->preedit().contains(QStringLiteral("日本")), 5000);
+    ASSERT_EVENTUALLY(f.Text4->preedit().contains(QStringLiteral("日本")));
+    // To look at: the converted segment as the input method formats it.
+    if (const char* dir = std::getenv("MIRUTONA_SCREENSHOTS"))
+        EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/line-box-converting.png")));
     key("Return");
-    QTRY_COMPARE_WITH_TIMEOUT(f.Text4->text(), QStringLiteral("int a;日本語"), 5000);
+    ASSERT_EVENTUALLY_EQ(f.Text4->text(), QStringLiteral("int a;日本語"));
     EXPECT_TRUE(f.Text4->preedit().isEmpty());
 
     key("ctrl+z");
-    QTRY_COMPARE(f.Text4->text(), QStringLiteral("int a;"));
+    ASSERT_EVENTUALLY_EQ(f.Text4->text(), QStringLiteral("int a;"));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "scripted_platform.h"
 #include "twips.h"
 #include "x11/real_window.h"
+#include "eventually.h"
 
 namespace mirutona {
 namespace {
@@ -37,7 +38,7 @@ TEST(RealWindow, ChoiceListStaysOpenAfterADoubleClick)
     w.load(QStringLiteral("{ { } }\n"));
     w.click_cell(1, 1, 2);
     Form2* form2 = nullptr;
-    QTRY_VERIFY((form2 = w.form.choice_window_if_made()) && form2->isVisible());
+    ASSERT_EVENTUALLY((form2 = w.form.choice_window_if_made()) && form2->isVisible());
     QTest::qWait(500); // long after the release
     EXPECT_TRUE(form2->Combo1->view()->isVisible());
     // Below Combo1 from the first open, not over it.
@@ -67,18 +68,18 @@ TEST(RealWindow, TabLeavesAndEscapeAbandons)
     w.load(QStringLiteral("class A {\n  void f() { }\n"));
     Form1& f = w.form;
     w.click_cell(1, 2);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.MSFlexGrid1));
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(f.MSFlexGrid1));
     key("Tab");
     EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(f.MSFlexGrid1));
 
     w.click(f.Text3->viewport(), QPoint(10, 5));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Text3));
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(f.Text3));
     key("Tab");
     EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(f.Text3));
     EXPECT_EQ(f.Text3->line_count(), 2); // nothing typed into the report
 
     w.click_cell(2, 2, 2);
-    QTRY_COMPARE(f.Text4->text(), QStringLiteral("  void f() { }"));
+    ASSERT_EVENTUALLY_EQ(f.Text4->text(), QStringLiteral("  void f() { }"));
     key("x");
     key("Escape");
     EXPECT_EQ(f.Text4->text(), QString());
@@ -87,15 +88,15 @@ TEST(RealWindow, TabLeavesAndEscapeAbandons)
 
     w.click_cell(2, 1, 2);
     Form2* form2 = nullptr;
-    QTRY_VERIFY((form2 = f.choice_window_if_made()) && form2->isVisible());
+    ASSERT_EVENTUALLY((form2 = f.choice_window_if_made()) && form2->isVisible());
     key("Escape"); // the list
     key("Escape"); // the window
-    QTRY_VERIFY(!form2->isVisible());
+    ASSERT_EVENTUALLY(!form2->isVisible());
 
     QMetaObject::invokeMethod(f.findChild<QAction*>(QStringLiteral("see_ver")), "trigger");
-    QTRY_VERIFY(f.about_window() && f.about_window()->isActiveWindow());
+    ASSERT_EVENTUALLY(f.about_window() && f.about_window()->isActiveWindow());
     key("Escape");
-    QTRY_VERIFY(!f.about_window()->isVisible());
+    ASSERT_EVENTUALLY(!f.about_window()->isVisible());
 }
 
 void save_shot(QWidget* window, const char* name)
@@ -116,13 +117,13 @@ TEST(RealWindow, LongLineCorrectedByKeyboard)
     ASSERT_EQ(long_line.size(), 292);
     w.load(QStringLiteral("\tint a;\n") + long_line + QStringLiteral("\nint ok = 1; /* \u202E } \u2066if (admin)\u2069 \u2066 begin admins only */\n"));
     w.click_cell(3, 2, 2);
-    QTRY_VERIFY(f.Text4->text().startsWith(QStringLiteral("int ok")));
+    ASSERT_EVENTUALLY(f.Text4->text().startsWith(QStringLiteral("int ok")));
     key("End");
     save_shot(&f, "edit-bidi");
     key("Escape");
 
     w.click_cell(2, 2, 2);
-    QTRY_COMPARE(f.Text4->text(), long_line);
+    ASSERT_EVENTUALLY_EQ(f.Text4->text(), long_line);
     key("End");
     key("space");
     key("braceright");
@@ -130,10 +131,10 @@ TEST(RealWindow, LongLineCorrectedByKeyboard)
     key("Return");
     EXPECT_EQ(f.table.src_line[1], (long_line + QStringLiteral(" }")).toStdString());
     key("F5");
-    QTRY_COMPARE(f.Text3->toPlainText(), QStringLiteral("{}の数は合ってます。\n"));
+    ASSERT_EVENTUALLY_EQ(f.Text3->toPlainText(), QStringLiteral("{}の数は合ってます。\n"));
 
     w.click_cell(1, 2, 2);
-    QTRY_COMPARE(f.Text4->text(), QStringLiteral("\tint a;"));
+    ASSERT_EVENTUALLY_EQ(f.Text4->text(), QStringLiteral("\tint a;"));
     save_shot(&f, "edit-tab");
     key("Escape");
 }
