@@ -16,6 +16,7 @@ packages=(
   debhelper lintian devscripts
   xvfb xauth openbox xdotool
   dbus-daemon at-spi2-core python3-pyatspi
+  ripgrep
 )
 
 missing=()
