@@ -88,7 +88,8 @@ Result<int, std::string> keep_stdin(bool stdin_open)
     }
 }
 
-// One input on its way through the first pass.
+// One input on its way through the first pass and, where its problems are
+// few enough to hold, the report's.
 struct Job {
     const Input* input = nullptr;
     std::optional<RegularFile> file;
@@ -96,7 +97,14 @@ struct Job {
     std::optional<SourceSummary> summary;
     std::optional<std::string> error;
     bool done = false;
+    bool reported = false;                    // problems and report_error hold the report
+    std::vector<Diagnostic> problems;
+    std::optional<std::string> report_error; // why the report stopped after `problems`
 };
+
+// The most problems a worker holds for one file; a file with more is
+// reported as it is read, in order, by the thread that writes the output.
+constexpr std::size_t most_held_problems = 1024;
 
 class Run {
 public:
@@ -355,8 +363,24 @@ private:
             open(job);
             if (job.error) return;
             auto summary = summarize_source(job.fd, rules_for(*job.input));
-            if (summary) job.summary.emplace(std::move(summary).value());
-            else job.error = describe(summary.error());
+            if (!summary) {
+                job.error = describe(summary.error());
+                return;
+            }
+            job.summary.emplace(std::move(summary).value());
+            // The report too, here on this core, while its problems are few.
+            bool held = true;
+            const auto reported = report_problems(job.fd, *job.summary, [&](const Diagnostic& d) {
+                if (job.problems.size() < most_held_problems) job.problems.push_back(d);
+                else held = false;
+            });
+            if (!held) {
+                job.problems = {};
+                return;
+            }
+            job.reported = true;
+            if (!reported) job.report_error = describe(reported.error());
+            job.file.reset(); // closes it
         };
         const auto worker = [&] {
             while (true) {
@@ -381,6 +405,7 @@ private:
             report(job);
             job.file.reset(); // closes it
             job.summary.reset();
+            job.problems = {};
             written.fetch_add(1);
             written.notify_all();
         }
@@ -394,10 +419,17 @@ private:
         if (!job.error) {
             const SourceSummary& summary = *job.summary;
             formatter_->file(out_, path, summary);
-            const auto reported = report_problems(job.fd, summary, [&](const Diagnostic& d) { formatter_->problem(out_, path, d); });
-            formatter_->file_end(out_, path, summary);
-            if (reported) unbalanced_ |= !summary.balance.balanced();
-            else job.error = describe(reported.error());
+            if (job.reported) {
+                for (const Diagnostic& d : job.problems) formatter_->problem(out_, path, d);
+                formatter_->file_end(out_, path, summary);
+                if (!job.report_error) unbalanced_ |= !summary.balance.balanced();
+                else job.error = job.report_error;
+            } else {
+                const auto reported = report_problems(job.fd, summary, [&](const Diagnostic& d) { formatter_->problem(out_, path, d); });
+                formatter_->file_end(out_, path, summary);
+                if (reported) unbalanced_ |= !summary.balance.balanced();
+                else job.error = describe(reported.error());
+            }
         }
         if (job.error) {
             formatter_->unreadable(out_, path, *job.error);

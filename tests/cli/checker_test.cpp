@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +196,36 @@ TEST(Checker, FoldersAreWalkedInPathOrder)
                      "mirutona-check: " + root + "/sub/loop.c: Too many levels of symbolic links\n" +
                      root + "/z.c:1:1: error: 1行目の{が閉じられていません\n" + root + "/z.c" + end +
                      root + "/notes.txt:1:1: error: 1行目の{が閉じられていません\n" + root + "/notes.txt" + end);
+}
+
+// A folder reads as its files named one by one in path order, whichever core
+// checked each: balanced files, few problems, and more problems than a worker
+// holds (a line of 3000 '{'), in sizes that differ by far, in every format.
+TEST(Checker, FolderOutputAsFilesInPathOrder)
+{
+    test::TempDir dir;
+    const std::string root = dir.file("tree");
+    std::vector<std::string> files;
+    for (int i = 0; i < 90; ++i) {
+        const std::string sub = root + "/d" + std::to_string(i % 7) + (i % 3 ? "" : "-x");
+        fs::create_directories(sub);
+        const std::string path = sub + "/f" + std::to_string(i) + (i % 4 == 3 ? ".java" : ".c");
+        std::string text = i % 5 == 0 ? "int f() {\n  {\n}\n" : "int f() {\n  return 0;\n}\n";
+        if (i == 17) text = std::string(3000, '{') + "\n";
+        if (i == 40) text = std::string(200000, ' ') + "}\n";
+        test::write_file(path, text);
+        files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+    for (const char* format : {"--format=text", "--format=json", "--format=sarif"}) {
+        const CheckerRun whole = run_checker({format, root});
+        std::vector<std::string> args = {format};
+        args.insert(args.end(), files.begin(), files.end());
+        const CheckerRun named = run_checker(args);
+        EXPECT_EQ(whole.status, named.status) << format;
+        EXPECT_EQ(whole.out, named.out) << format;
+        EXPECT_EQ(whole.err, named.err) << format;
+    }
 }
 
 // Deeper than a path may be: every file is still reached, folder by folder.
