@@ -84,7 +84,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i is(__m256i v, int 
 // Whole blocks of 32 bytes from p; returns how many bytes it took (a multiple
 // of 32), less than n only when the bytes are no UTF-8.
 __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned char* p, std::size_t n, unsigned char* prev_bytes,
-                                                               bool& prev_incomplete, bool& ascii, bool& bidi, bool& fullwidth)
+                                                               bool& prev_incomplete, bool& ascii, bool& bidi, bool& fullwidth,
+                                                               bool& cp932_wide)
 {
     const __m256i first_high = lanes(by_first_high);
     const __m256i first_low = lanes(by_first_low);
@@ -93,6 +94,7 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev_bytes));
     __m256i wide = _mm256_setzero_si256();
+    __m256i wide_932 = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         // Runs of ASCII, most of any source, sixty-four bytes at a time.
@@ -126,6 +128,13 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
         const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
         const __m256i must_continue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
         const __m256i error = _mm256_xor_si256(must_continue, special);
+        // What code page 932 would read as a full-width look-alike: 81 40,
+        // 81 6F or 81 70, looked for before the block is found wrong, as it
+        // was read as UTF-8 up to here (an ASCII block after this one is not
+        // looked at: a last byte of 0x81 counts as one).
+        wide_932 = _mm256_or_si256(wide_932, _mm256_and_si256(is(prev1, 0x81), _mm256_or_si256(_mm256_or_si256(is(input, 0x40), is(input, 0x6F)),
+                                                                                                 is(input, 0x70))));
+        if (static_cast<unsigned char>(_mm256_extract_epi8(input, 31)) == 0x81) cp932_wide = true;
         if (!_mm256_testz_si256(error, error)) break;
         // Bidi control characters: E2 80 8E..8F, E2 80 AA..AE, E2 81 A6..A9, D8 9C.
         const __m256i after_80 = _mm256_and_si256(is(prev1, 0x80), _mm256_or_si256(within(input, 0x8E, 1),
@@ -145,12 +154,13 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(prev_bytes), prev);
     if (!_mm256_testz_si256(wide, wide)) fullwidth = true;
+    if (!_mm256_testz_si256(wide_932, wide_932)) cp932_wide = true;
     return i;
 }
 
 #else
 const bool has_avx2 = false;
-std::size_t validate_blocks_avx2(const unsigned char*, std::size_t, unsigned char*, bool&, bool&, bool&, bool&) { return 0; }
+std::size_t validate_blocks_avx2(const unsigned char*, std::size_t, unsigned char*, bool&, bool&, bool&, bool&, bool&) { return 0; }
 #endif
 
 } // namespace
@@ -175,13 +185,13 @@ void Utf8Validator::feed_blocks(std::string_view s)
         n -= take;
         if (tail_len_ < sizeof tail_) return;
         tail_len_ = 0;
-        if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != sizeof tail_) {
+        if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_, cp932_wide_) != sizeof tail_) {
             state_.valid = false;
             return;
         }
     }
     const std::size_t whole = n / 32 * 32;
-    if (validate_blocks_avx2(p, whole, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != whole) {
+    if (validate_blocks_avx2(p, whole, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_, cp932_wide_) != whole) {
         state_.valid = false;
         return;
     }
@@ -192,6 +202,8 @@ void Utf8Validator::feed_blocks(std::string_view s)
 void Utf8Validator::feed_bytes(std::string_view s)
 {
     // A whole character: one of the bidi control characters, or a full-width look-alike?
+    // Byte by byte, any 0x81 counts as a code page 932 look-alike that may be.
+    if (!cp932_wide_ && std::memchr(s.data(), 0x81, s.size())) cp932_wide_ = true;
     const auto look_at = [this](std::string_view bytes, std::size_t at, std::size_t len) {
         if (len >= 2 && !(bidi_ && fullwidth_)) {
             std::size_t ignored = 0;
@@ -267,7 +279,7 @@ Utf8Check Utf8Validator::finish()
         if (tail_len_ > 0) {
             std::memset(tail_ + tail_len_, 0, sizeof tail_ - tail_len_);
             tail_len_ = 0;
-            if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != sizeof tail_)
+            if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_, cp932_wide_) != sizeof tail_)
                 state_.valid = false;
         }
         if (prev_incomplete_) state_.valid = false;
