@@ -424,12 +424,17 @@ private:
         std::condition_variable more_listed;
         std::condition_variable one_done;
         std::condition_variable one_written;
+        // The walk goes at most so many files ahead of the output, and on
+        // again once half of them are written: memory stays small.
+        constexpr std::size_t most_listed = 2048;
+        std::condition_variable room;
         // The walk hands out what it found 32 files at a time: a thread
         // woken for each file would cost more than the file.
         std::thread walker([&] {
             std::vector<Input> found;
             const auto hand_out = [&] {
-                const std::lock_guard<std::mutex> hold(lock);
+                std::unique_lock<std::mutex> hold(lock);
+                room.wait(hold, [&] { return listed.size() < most_listed; });
                 for (Input& input : found) {
                     Listed& l = listed.emplace_back();
                     l.input = std::move(input);
@@ -485,6 +490,7 @@ private:
             hold.lock();
             listed.pop_front();
             ++first;
+            if (listed.size() == most_listed / 2) room.notify_one();
             ++written;
             ++i;
             one_written.notify_all();
