@@ -350,8 +350,9 @@ private:
         }
     }
 
-    // The first pass of a file, and its report while its problems are few.
-    void first_pass(Job& job)
+    // The first pass of a file, and with `report` its report while its
+    // problems are few.
+    void first_pass(Job& job, bool report = true)
     {
         open(job);
         if (job.error) return;
@@ -361,6 +362,8 @@ private:
             return;
         }
         job.summary.emplace(std::move(summary).value());
+        // More braces left open than are held: the output thread reports them as it reads.
+        if (!report || job.summary->balance.open.size() >= most_held_problems) return;
         bool held = true;
         const auto reported = report_problems(job.fd, *job.summary, [&](const Diagnostic& d) {
             if (job.problems.size() < most_held_problems) job.problems.push_back(d);
@@ -399,7 +402,7 @@ private:
             for (const Input& input : inputs_) {
                 Job job;
                 job.input = &input;
-                first_pass(job);
+                first_pass(job, false);
                 write_out(job);
             }
             formatter_->end(out_);
