@@ -95,6 +95,7 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
     __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev_bytes));
     __m256i wide = _mm256_setzero_si256();
     __m256i wide_932 = _mm256_setzero_si256();
+    const __m256i last_byte = _mm256_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         // Runs of ASCII, most of any source, sixty-four bytes at a time.
@@ -134,7 +135,7 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
         // looked at: a last byte of 0x81 counts as one).
         wide_932 = _mm256_or_si256(wide_932, _mm256_and_si256(is(prev1, 0x81), _mm256_or_si256(_mm256_or_si256(is(input, 0x40), is(input, 0x6F)),
                                                                                                  is(input, 0x70))));
-        if (static_cast<unsigned char>(_mm256_extract_epi8(input, 31)) == 0x81) cp932_wide = true;
+        wide_932 = _mm256_or_si256(wide_932, _mm256_and_si256(is(input, 0x81), last_byte));
         if (!_mm256_testz_si256(error, error)) break;
         // Bidi control characters: E2 80 8E..8F, E2 80 AA..AE, E2 81 A6..A9, D8 9C.
         const __m256i after_80 = _mm256_and_si256(is(prev1, 0x80), _mm256_or_si256(within(input, 0x8E, 1),
