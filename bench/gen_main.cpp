@@ -4,6 +4,7 @@
 //   mirutona-gen bytes N FILE    C source of N bytes
 //   mirutona-gen sjis N FILE     Shift_JIS C source of N bytes
 //   mirutona-gen sjis-crlf N FILE  the same with CR LF line ends
+//   mirutona-gen sjis-dense N FILE  Shift_JIS with Japanese on most lines, CR LF
 //   mirutona-gen binary N FILE   N random bytes
 //   mirutona-gen braces N FILE   one line of N '{'
 //   mirutona-gen tree COUNT DIR  COUNT C and Java files of real sizes, in folders of 100
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char usage[] = "usage: mirutona-gen lines|bytes|sjis|sjis-crlf|binary|braces N FILE | tree COUNT DIR\n";
+const char usage[] = "usage: mirutona-gen lines|bytes|sjis|sjis-crlf|sjis-dense|binary|braces N FILE | tree COUNT DIR\n";
 
 bool write(const std::string& path, const std::string& text)
 {
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
         }
         return write(argv[3], text) ? 0 : 1;
     }
+    if (std::strcmp(argv[1], "sjis-dense") == 0) return write(argv[3], mirutona::bench::generate_sjis_dense(n)) ? 0 : 1;
     if (std::strcmp(argv[1], "binary") == 0) return write(argv[3], mirutona::bench::generate_binary(n)) ? 0 : 1;
     if (std::strcmp(argv[1], "braces") == 0) return write(argv[3], std::string(n, '{')) ? 0 : 1;
     if (std::strcmp(argv[1], "tree") == 0) {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Runs commands several times and prints their median wall times and peak
-// resident memory. Standard output goes to /dev/null.
+// Runs commands several times and prints their median wall times, median CPU
+// times (user + system) and peak resident memory. Standard output goes to
+// /dev/null.
 //   proc_bench RUNS COMMAND [ARG...]
-//       prints: MEDIAN_MS PEAK_KB
+//       prints: MEDIAN_MS PEAK_KB CPU_MS
 //   proc_bench RUNS COMMAND [ARG...] -- FLOOR [ARG...]
 //       runs the two one after the other, pair by pair, and prints:
-//       MEDIAN_MS PEAK_KB FLOOR_MEDIAN_MS MEDIAN_OF_RATIOS
+//       MEDIAN_MS PEAK_KB FLOOR_MEDIAN_MS MEDIAN_OF_RATIOS CPU_MS FLOOR_CPU_MS MEDIAN_OF_CPU_RATIOS
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,7 @@ extern char** environ;
 namespace {
 
 // Runs one command; its wall time in ms, or a negative number when it failed.
-double run(char** argv, long& peak_kb)
+double run(char** argv, long& peak_kb, double& cpu_ms)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -39,6 +40,8 @@ double run(char** argv, long& peak_kb)
     wait4(pid, &status, 0, &usage);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     peak_kb = std::max(peak_kb, usage.ru_maxrss);
+    const auto ms_of = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    cpu_ms = ms_of(usage.ru_utime) + ms_of(usage.ru_stime);
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
         std::fprintf(stderr, "proc_bench: %s failed\n", argv[0]);
@@ -74,20 +77,30 @@ int main(int argc, char** argv)
     std::vector<double> times;
     std::vector<double> floor_times;
     std::vector<double> ratios;
+    std::vector<double> cpus;
+    std::vector<double> floor_cpus;
+    std::vector<double> cpu_ratios;
     long peak_kb = 0;
     long floor_peak_kb = 0;
     for (int r = 0; r < runs; ++r) {
-        const double ms = run(command, peak_kb);
+        double cpu = 0;
+        const double ms = run(command, peak_kb, cpu);
         if (ms < 0) return 2;
         times.push_back(ms);
+        cpus.push_back(cpu);
         if (floor) {
-            const double f = run(floor, floor_peak_kb);
+            double floor_cpu = 0;
+            const double f = run(floor, floor_peak_kb, floor_cpu);
             if (f < 0) return 2;
             floor_times.push_back(f);
             ratios.push_back(ms / f);
+            floor_cpus.push_back(floor_cpu);
+            cpu_ratios.push_back(floor_cpu > 0 ? cpu / floor_cpu : 0);
         }
     }
-    if (floor) std::printf("%.1f %ld %.1f %.2f\n", median(times), peak_kb, median(floor_times), median(ratios));
-    else std::printf("%.1f %ld\n", median(times), peak_kb);
+    if (floor)
+        std::printf("%.1f %ld %.1f %.2f %.1f %.1f %.2f\n", median(times), peak_kb, median(floor_times), median(ratios), median(cpus),
+                    median(floor_cpus), median(cpu_ratios));
+    else std::printf("%.1f %ld %.1f\n", median(times), peak_kb, median(cpus));
     return 0;
 }

@@ -2,10 +2,12 @@
 #include "checker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -88,7 +90,8 @@ Result<int, std::string> keep_stdin(bool stdin_open)
     }
 }
 
-// One input on its way through the first pass.
+// One input on its way through the first pass and, where its problems are
+// few enough to hold, the report's.
 struct Job {
     const Input* input = nullptr;
     std::optional<RegularFile> file;
@@ -96,7 +99,14 @@ struct Job {
     std::optional<SourceSummary> summary;
     std::optional<std::string> error;
     bool done = false;
+    bool reported = false;                    // problems and report_error hold the report
+    std::vector<Diagnostic> problems;
+    std::optional<std::string> report_error; // why the report stopped after `problems`
 };
+
+// The most problems a worker holds for one file; a file with more is
+// reported as it is read, in order, by the thread that writes the output.
+constexpr std::size_t most_held_problems = 1024;
 
 class Run {
 public:
@@ -110,13 +120,14 @@ public:
 
     int go()
     {
-        inputs_ = expand_inputs(options_);
-        for (const Input& input : inputs_) {
-            if (input.from_stdin && stdin_fd_ < 0 && stdin_error_.empty()) {
-                auto kept = keep_stdin(options_.stdin_open);
-                if (kept) stdin_fd_ = kept.value();
-                else stdin_error_ = kept.error();
-            }
+        // The folders are walked here, but for the check on every core, which
+        // walks them as it goes.
+        const bool walk_now = options_.fix || options_.format == OutputFormat::csv || std::thread::hardware_concurrency() <= 1;
+        if (walk_now) inputs_ = expand_inputs(options_);
+        if (std::find(options_.inputs.begin(), options_.inputs.end(), "-") != options_.inputs.end()) {
+            auto kept = keep_stdin(options_.stdin_open);
+            if (kept) stdin_fd_ = kept.value();
+            else stdin_error_ = kept.error();
         }
         if (options_.fix) {
             fix_all();
@@ -339,51 +350,155 @@ private:
         }
     }
 
-    // The first pass of every file on every core, a bounded number ahead of the
-    // output; the second pass and the output in order, here.
+    // The first pass of a file, and with `report` its report while its
+    // problems are few.
+    void first_pass(Job& job, bool report = true)
+    {
+        open(job);
+        if (job.error) return;
+        auto summary = summarize_source(job.fd, rules_for(*job.input));
+        if (!summary) {
+            job.error = describe(summary.error());
+            return;
+        }
+        job.summary.emplace(std::move(summary).value());
+        // More braces left open than are held: the output thread reports them as it reads.
+        if (!report || job.summary->balance.open.size() >= most_held_problems) return;
+        bool held = true;
+        const auto reported = report_problems(job.fd, *job.summary, [&](const Diagnostic& d) {
+            if (job.problems.size() < most_held_problems) job.problems.push_back(d);
+            else held = false;
+        });
+        if (!held) {
+            job.problems = {};
+            return;
+        }
+        job.reported = true;
+        if (!reported) job.report_error = describe(reported.error());
+        job.file.reset(); // closes it
+    }
+
+    // The output of a job whose first pass is done, and what it holds let go.
+    void write_out(Job& job)
+    {
+        report(job);
+        job.file.reset(); // closes it
+        job.summary.reset();
+        job.problems = {};
+    }
+
+    // Every file on every core, a bounded number ahead of the output, which is
+    // written here in order. The walk of the folders goes on in a thread of
+    // its own and hands each file out as it reaches it, in path order, so
+    // that the cores check files from the first one listed to the last.
     void check_all()
     {
-        std::vector<Job> jobs(inputs_.size());
-        for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].input = &inputs_[i];
-        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
-        const std::size_t ahead = std::max<std::size_t>(16, 4 * threads);
-        std::vector<std::atomic<bool>> done(jobs.size());
-        std::atomic<std::size_t> next{0};
-        std::atomic<std::size_t> written{0};
-
-        const auto summarize = [&](Job& job) {
-            open(job);
-            if (job.error) return;
-            auto summary = summarize_source(job.fd, rules_for(*job.input));
-            if (summary) job.summary.emplace(std::move(summary).value());
-            else job.error = describe(summary.error());
+        formatter_->begin(out_);
+        const bool folders = std::any_of(options_.inputs.begin(), options_.inputs.end(), [](const std::string& a) { return is_folder(a); });
+        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                          folders ? ~std::size_t{0} : options_.inputs.size());
+        if (threads <= 1) {
+            if (inputs_.empty()) inputs_ = expand_inputs(options_);
+            for (const Input& input : inputs_) {
+                Job job;
+                job.input = &input;
+                first_pass(job, false);
+                write_out(job);
+            }
+            formatter_->end(out_);
+            return;
+        }
+        const std::size_t ahead = std::max<std::size_t>(64, 16 * threads);
+        struct Listed {
+            Input input;
+            Job job;
+            bool done = false;
         };
+        // What the walk listed, and how far the cores and the output are, all
+        // under `lock`; the waits sleep on condition variables (a wait that
+        // spins takes the core from the threads that have work).
+        // Those not yet written, from the input numbered `first`.
+        std::deque<Listed> listed;
+        std::size_t first = 0;
+        bool walked = false;
+        std::size_t next = 0;
+        std::size_t written = 0;
+        std::mutex lock;
+        std::condition_variable more_listed;
+        std::condition_variable one_done;
+        std::condition_variable one_written;
+        // The walk goes at most so many files ahead of the output, and on
+        // again once half of them are written: memory stays small.
+        constexpr std::size_t most_listed = 2048;
+        std::condition_variable room;
+        // The walk hands out what it found 32 files at a time: a thread
+        // woken for each file would cost more than the file.
+        std::thread walker([&] {
+            std::vector<Input> found;
+            const auto hand_out = [&] {
+                std::unique_lock<std::mutex> hold(lock);
+                room.wait(hold, [&] { return listed.size() < most_listed; });
+                for (Input& input : found) {
+                    Listed& l = listed.emplace_back();
+                    l.input = std::move(input);
+                    l.job.input = &l.input;
+                }
+                found.clear();
+                more_listed.notify_all();
+            };
+            walk_inputs(options_, [&](Input input) {
+                found.push_back(std::move(input));
+                if (found.size() == 32) hand_out();
+            });
+            hand_out();
+            const std::lock_guard<std::mutex> hold(lock);
+            walked = true;
+            more_listed.notify_all();
+        });
         const auto worker = [&] {
+            std::unique_lock<std::mutex> hold(lock);
             while (true) {
-                const std::size_t i = next.fetch_add(1);
-                if (i >= jobs.size()) return;
-                for (std::size_t w = written.load(); i >= w + ahead; w = written.load()) written.wait(w);
-                summarize(jobs[i]);
-                done[i].store(true);
-                done[i].notify_one();
+                more_listed.wait(hold, [&] { return next < first + listed.size() || walked; });
+                if (next >= first + listed.size()) return;
+                const std::size_t i = next++;
+                one_written.wait(hold, [&] { return i < written + ahead; });
+                Listed& l = listed[i - first];
+                hold.unlock();
+                first_pass(l.job);
+                hold.lock();
+                l.done = true;
+                one_done.notify_all();
             }
         };
+        // This thread is one of the cores' too: while the next file to write
+        // is not done it checks one more rather than wait.
         std::vector<std::thread> pool;
-        if (threads > 1) {
-            for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+        for (std::size_t i = 0;;) {
+            std::unique_lock<std::mutex> hold(lock);
+            more_listed.wait(hold, [&] { return i < first + listed.size() || walked; });
+            if (i >= first + listed.size()) break;
+            Listed& l = listed[i - first];
+            if (!l.done && next < first + listed.size() && next < written + ahead) {
+                Listed& other = listed[next++ - first];
+                hold.unlock();
+                first_pass(other.job);
+                hold.lock();
+                other.done = true;
+                continue;
+            }
+            one_done.wait(hold, [&] { return l.done; });
+            hold.unlock();
+            write_out(l.job);
+            hold.lock();
+            listed.pop_front();
+            ++first;
+            if (listed.size() == most_listed / 2) room.notify_one();
+            ++written;
+            ++i;
+            one_written.notify_all();
         }
-
-        formatter_->begin(out_);
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            Job& job = jobs[i];
-            if (threads > 1) done[i].wait(false);
-            else summarize(job);
-            report(job);
-            job.file.reset(); // closes it
-            job.summary.reset();
-            written.fetch_add(1);
-            written.notify_all();
-        }
+        walker.join();
         for (std::thread& t : pool) t.join();
         formatter_->end(out_);
     }
@@ -394,10 +509,17 @@ private:
         if (!job.error) {
             const SourceSummary& summary = *job.summary;
             formatter_->file(out_, path, summary);
-            const auto reported = report_problems(job.fd, summary, [&](const Diagnostic& d) { formatter_->problem(out_, path, d); });
-            formatter_->file_end(out_, path, summary);
-            if (reported) unbalanced_ |= !summary.balance.balanced();
-            else job.error = describe(reported.error());
+            if (job.reported) {
+                for (const Diagnostic& d : job.problems) formatter_->problem(out_, path, d);
+                formatter_->file_end(out_, path, summary);
+                if (!job.report_error) unbalanced_ |= !summary.balance.balanced();
+                else job.error = job.report_error;
+            } else {
+                const auto reported = report_problems(job.fd, summary, [&](const Diagnostic& d) { formatter_->problem(out_, path, d); });
+                formatter_->file_end(out_, path, summary);
+                if (reported) unbalanced_ |= !summary.balance.balanced();
+                else job.error = describe(reported.error());
+            }
         }
         if (job.error) {
             formatter_->unreadable(out_, path, *job.error);

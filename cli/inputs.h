@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,14 @@ struct Input {
 // not pass.
 std::vector<Input> expand_inputs(const CheckerOptions& options);
 
+// The same inputs in the same order, each handed to `found` as soon as the
+// walk reaches it, so that checking can begin while the walk goes on.
+void walk_inputs(const CheckerOptions& options, const std::function<void(Input)>& found);
+
 extern const char no_sources_text[];
+
+// Whether a command-line input names a folder.
+bool is_folder(const std::string& arg);
 
 Language language_of(const std::string& path);
 // Whether a name ends in .c, .h or .java, in any case.

@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Measures the core, the checker and the window on generated C text and
 # prints a table (Markdown). Data is made once into build/bench-data.
+#   scripts/bench.sh [--processes]   with --processes, only the checker's rows
 set -euo pipefail
 cd "$(dirname "$0")/.."
+only_processes=false
+[ "${1:-}" = --processes ] && only_processes=true
 scripts/setup.sh -DMIRUTONA_BUILD_BENCH=ON >/dev/null
 b=build/bench
 data=build/bench-data
@@ -12,6 +15,7 @@ mkdir -p "$data"
 [ -f "$data/open.c" ] || { cat "$data/big.c"; printf '{\n'; } > "$data/open.c"
 [ -f "$data/sjis.c" ] || "$b/mirutona-gen" sjis 100000000 "$data/sjis.c"
 [ -f "$data/sjis-crlf.c" ] || "$b/mirutona-gen" sjis-crlf 100000000 "$data/sjis-crlf.c"
+[ -f "$data/sjis-dense.c" ] || "$b/mirutona-gen" sjis-dense 100000000 "$data/sjis-dense.c"
 # Real code: the first 29 MB of this machine's C headers in path order (a few
 # of their bytes are no UTF-8, so the file is read as code page 932), and
 # 40 MB of a JDK's own sources where one is installed.
@@ -38,6 +42,20 @@ for name in sorted(z.namelist()):
         n += len(data)
 EOF
 fi
+# Real source trees for the folder mode beside ripgrep: the system's headers
+# and a JDK's sources unpacked, where one is installed.
+if [ ! -d "$data/jdk-src" ]; then
+  src=$(for z in /usr/lib/jvm/*/lib/src.zip; do [ -f "$z" ] && echo "$z"; done | head -n 1)
+  [ -n "$src" ] && python3 - "$src" "$data/jdk-src" <<'EOF'
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for name in z.namelist():
+    if name.endswith('.java'):
+        z.extract(name, sys.argv[2])
+EOF
+fi
+real_trees=(/usr/include)
+[ -d "$data/jdk-src" ] && real_trees+=("$data/jdk-src")
 [ -f "$data/binary.bin" ] || "$b/mirutona-gen" binary 50000000 "$data/binary.bin"
 [ -f "$data/braces.c" ] || "$b/mirutona-gen" braces 10000000 "$data/braces.c"
 [ -f "$data/window.c" ] || "$b/mirutona-gen" lines 32767 "$data/window.c"
@@ -49,6 +67,7 @@ runs=11
 echo "| measure | input | median time | throughput | peak memory | floor | ratio |"
 echo "|---|---|---|---|---|---|---|"
 
+if ! $only_processes; then
 # Core throughput (Google Benchmark).
 "$b/core_bench" --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null |
   awk -F, 'NR > 1 {
@@ -67,23 +86,26 @@ echo "|---|---|---|---|---|---|---|"
     name = $1; sub(/\/.*/, "", name);
     cpu = (name == "CheckAndDiagnostics") ? sprintf(" (CPU %.2f ms)", $4) : "";
     printf "| lsp %s | %s | %.2f ms%s | | | | |\n", name, input, $3, cpu }'
+fi
 
 # The checker as a whole process beside wc -l on the same input, run pair by
-# pair; the ratio is the median of the pairs' ratios.
+# pair; the ratio is the median of the pairs' ratios, in wall time and
+# in CPU time (user + system).
 # checker_row LABEL MEGABYTES INPUT... [-- CHECKER OPTIONS]
 checker_row() {
   local label=$1 mb=$2; shift 2
   local inputs=() options=()
   while (($#)) && [ "$1" != -- ]; do inputs+=("$1"); shift; done
   (($#)) && { shift; options=("$@"); }
-  read -r ck_ms ck_kb wc_ms ratio < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${options[@]}" "${inputs[@]}" -- wc -l "${inputs[@]}")
-  awk -v l="$label" -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v mb="$mb" -v r="$ratio" 'BEGIN {
-    printf "| mirutona-check | %s | %.1f ms | %.0f MB/s | %.1f MB | wc -l %.1f ms | %.2f× |\n", l, c, mb * 1000 / c, ck / 1024, w, r }'
+  read -r ck_ms ck_kb wc_ms ratio ck_cpu wc_cpu cpu_ratio < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${options[@]}" "${inputs[@]}" -- wc -l "${inputs[@]}")
+  awk -v l="$label" -v c="$ck_ms" -v ck="$ck_kb" -v w="$wc_ms" -v mb="$mb" -v r="$ratio" -v cc="$ck_cpu" -v wc="$wc_cpu" -v cr="$cpu_ratio" 'BEGIN {
+    printf "| mirutona-check | %s | %.1f ms (CPU %.1f ms) | %.0f MB/s | %.1f MB | wc -l %.1f ms (CPU %.1f ms) | %.2f× (CPU %.2f×) |\n", l, c, cc, mb * 1000 / c, ck / 1024, w, wc, r, cr }'
 }
 megabytes() { awk -v n="$(stat -c %s "$1")" 'BEGIN { printf "%.0f", n / 1e6 }'; }
 checker_row "100 MB synthetic C, UTF-8" 100 "$data/big.c"
 [ -f "$data/jdk.java" ] && checker_row "$(megabytes "$data/jdk.java") MB of a JDK's Java sources" "$(megabytes "$data/jdk.java")" "$data/jdk.java"
 checker_row "100 MB Shift_JIS, CR LF" 100 "$data/sjis-crlf.c"
+checker_row "$(megabytes "$data/sjis-dense.c") MB dense Shift_JIS (Japanese on most lines), CR LF" "$(megabytes "$data/sjis-dense.c")" "$data/sjis-dense.c"
 checker_row "$(megabytes "$data/headers.c") MB of C headers (read as code page 932)" "$(megabytes "$data/headers.c")" "$data/headers.c"
 checker_row "100 MB synthetic C, a { left open at its end" 100 "$data/open.c"
 checker_row "100 MB Shift_JIS, LF" 100 "$data/sjis.c"
@@ -93,10 +115,20 @@ checker_row "--csv, 100 MB file" 100 "$data/big.c" -- --csv
 checker_row "${#tree[@]} files, $tree_mb MB" "$tree_mb" "${tree[@]}"
 
 # A folder, walked and checked on every core, beside find | xargs wc -l.
-read -r fw_ms _ < <("$b/proc_bench" "$runs" sh -c 'find "$1" -type f | xargs wc -l' sh "$data/tree")
-read -r fd_ms fd_kb < <("$b/proc_bench" "$runs" build/cli/mirutona-check "$data/tree")
-awk -v c="$fd_ms" -v ck="$fd_kb" -v w="$fw_ms" -v n="${#tree[@]}" -v mb="$tree_mb" 'BEGIN {
-  printf "| mirutona-check DIR | folder of %d files, %d MB | %.1f ms | %.0f MB/s | %.1f MB | find, xargs wc -l %.1f ms | %.2f× |\n", n, mb, c, mb * 1000 / c, ck / 1024, w, c / w }'
+read -r fd_ms fd_kb fw_ms ratio fd_cpu fw_cpu cpu_ratio < <("$b/proc_bench" "$runs" build/cli/mirutona-check "$data/tree" -- sh -c 'find "$1" -type f | xargs wc -l' sh "$data/tree")
+awk -v c="$fd_ms" -v ck="$fd_kb" -v w="$fw_ms" -v n="${#tree[@]}" -v mb="$tree_mb" -v r="$ratio" -v cc="$fd_cpu" -v wc="$fw_cpu" -v cr="$cpu_ratio" 'BEGIN {
+  printf "| mirutona-check DIR | folder of %d files, %d MB | %.1f ms (CPU %.1f ms) | %.0f MB/s | %.1f MB | find, xargs wc -l %.1f ms (CPU %.1f ms) | %.2f× (CPU %.2f×) |\n", n, mb, c, cc, mb * 1000 / c, ck / 1024, w, wc, r, cr }'
+
+# Real trees, beside ripgrep counting the braces of the same files (finding,
+# reading and a plain count: the part of the job they share).
+if command -v rg >/dev/null; then
+  real_files=$(find "${real_trees[@]}" -type f \( -name '*.c' -o -name '*.h' -o -name '*.java' \) | wc -l)
+  real_mb=$(find "${real_trees[@]}" -type f \( -name '*.c' -o -name '*.h' -o -name '*.java' \) -print0 | du -cb --files0-from=- | tail -n 1 | awk '{printf "%.0f", $1 / 1e6}')
+  read -r fd_ms fd_kb rg_ms ratio fd_cpu rg_cpu cpu_ratio < <("$b/proc_bench" "$runs" build/cli/mirutona-check "${real_trees[@]}" -- rg -c '[{}]' -g '*.c' -g '*.h' -g '*.java' "${real_trees[@]}")
+  awk -v c="$fd_ms" -v ck="$fd_kb" -v w="$rg_ms" -v n="$real_files" -v mb="$real_mb" -v r="$ratio" -v cc="$fd_cpu" -v wc="$rg_cpu" -v cr="$cpu_ratio" -v t="${#real_trees[@]}" 'BEGIN {
+    printf "| mirutona-check DIRS | %d real trees, %d files, %d MB | %.1f ms (CPU %.1f ms) | %.0f MB/s | %.1f MB | rg -c [{}] %.1f ms (CPU %.1f ms) | %.2f× (CPU %.2f×) |\n", t, n, mb, c, cc, mb * 1000 / c, ck / 1024, w, wc, r, cr }'
+fi
+$only_processes && exit 0
 
 # The window offscreen, through its real commands (median of 21 runs, each with
 # the repaint it causes): the largest text in lines beside reading it alone,

@@ -17,6 +17,7 @@ packages=(
   xvfb xauth openbox xdotool
   dbus-daemon at-spi2-core python3-pyatspi
   ibus ibus-anthy python3-gi
+  ripgrep
 )
 
 missing=()

@@ -58,6 +58,7 @@ public:
     void piece(const Piece& p, bool, bool) { scan_.piece(p); }
     void bidi_found(bool) {}
     void fullwidth_found(bool) {}
+    void cp932_fullwidth_found(bool) {}
     PartnerSink& partners() { return scan_.left(); }
 
 private:

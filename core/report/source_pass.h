@@ -82,6 +82,7 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const S
 //     void drop_utf8(); void drop_cp932();
 //     void piece(const Piece& p, bool utf8, bool look_for_bidi);
 //     void bidi_found(bool found); void fullwidth_found(bool found);
+//     void cp932_fullwidth_found(bool found); // in what was read as UTF-8 without a byte order mark
 // where utf8 says whether UTF-8 is still a reading, and look_for_bidi whether
 // the pass must look for bidi control characters and full-width look-alikes
 // itself (after a byte order mark); otherwise the validator finds them on its way.
@@ -123,6 +124,7 @@ Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules,
     const Utf8Check check = validator.finish(); // the last bytes too
     pass.bidi_found(validator.bidi());
     pass.fullwidth_found(validator.fullwidth());
+    pass.cp932_fullwidth_found(validator.cp932_fullwidth());
     if (utf8 && check.valid) {
         pass.drop_cp932();
         // Pure ASCII counts as code page 932, which leaves it as it is.

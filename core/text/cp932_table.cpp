@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/text/utf8.h"
 
@@ -185,6 +188,36 @@ bool Cp932SecondBytes::at(std::size_t i)
     return k == i + 1;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+
+// Bit k: bytes[k] is a '{' or '}' (or a '\' with `backslashes`) right after a
+// byte of 0x81 or above, for the 64 bytes from `bytes` (bytes[-1] readable).
+__attribute__((target("avx2"))) std::uint64_t after_high_avx2(const char* bytes, bool backslashes)
+{
+    const __m256i lbrace = _mm256_set1_epi8('{');
+    const __m256i rbrace = _mm256_set1_epi8('}');
+    const __m256i backslash = backslashes ? _mm256_set1_epi8('\\') : lbrace;
+    const __m256i high = _mm256_set1_epi8(static_cast<char>(0x81));
+    std::uint64_t out = 0;
+    for (int half = 0; half < 2; ++half) {
+        const char* p = bytes + 32 * half;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+        const __m256i wanted = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, lbrace), _mm256_cmpeq_epi8(v, rbrace)),
+                                               _mm256_cmpeq_epi8(v, backslash));
+        const __m256i prev_high = _mm256_cmpeq_epi8(_mm256_max_epu8(prev, high), prev); // prev >= 0x81
+        out |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(wanted, prev_high))))
+               << (32 * half);
+    }
+    return out;
+}
+#endif
+
+} // namespace
+
 void mask_trail_bytes(char* bytes, std::size_t n, bool backslashes)
 {
     Cp932SecondBytes second(bytes);
@@ -192,6 +225,17 @@ void mask_trail_bytes(char* bytes, std::size_t n, bool backslashes)
         if (second.at(i)) bytes[i] = '\0';
     };
     std::size_t i = 1;
+#if defined(__x86_64__)
+    // Sixty-four bytes a step: the block's bytes are looked at before any of
+    // them is masked, and the few that may be second bytes are walked to.
+    if (has_avx2) {
+        for (; i + 64 <= n; i += 64) {
+            for (std::uint64_t hits = after_high_avx2(bytes + i, backslashes); hits != 0; hits &= hits - 1) {
+                resolve(i + static_cast<std::size_t>(__builtin_ctzll(hits)));
+            }
+        }
+    }
+#endif
 #ifdef __SSE2__
     // Only a '{', '}' or '\' right after a byte of 0x80 or above can be a second byte.
     const __m128i lbrace = _mm_set1_epi8('{');

@@ -86,9 +86,10 @@ __attribute__((target("avx2"))) std::size_t cp932_avx2(const char* p, std::size_
     const __m256i at = _mm256_set1_epi8(0x40);
     const __m256i open = _mm256_set1_epi8(0x6F);
     const __m256i close = _mm256_set1_epi8(0x70);
+    // No branch on ASCII blocks: in Japanese text they alternate with the
+    // others too often to be guessed, and a wrong guess costs more than the compares.
     for (; i + 32 <= n; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        if (_mm256_movemask_epi8(a) == 0) continue; // ASCII
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
         const __m256i second = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, at), _mm256_cmpeq_epi8(b, open)),
                                                _mm256_cmpeq_epi8(b, close));

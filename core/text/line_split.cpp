@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/text/line_split.h"
 
+#include <cstdint>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "core/bits.h"
@@ -11,12 +16,48 @@
 
 namespace mirutona {
 
+#if defined(__x86_64__)
+namespace {
+
+const bool has_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t bits64(__m256i low, __m256i high)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low))
+           | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// The breaks of s[i, n) sixty-four bytes at a time, while whole blocks fit;
+// s[i - 1] is readable. Advances i past the blocks.
+__attribute__((target("avx2,popcnt"))) std::size_t count_breaks_avx2(const char* s, std::size_t& i, std::size_t n)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::uint64_t prev_cr = s[i - 1] == '\r';
+    std::size_t breaks = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+        const std::uint64_t crs = bits64(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(w, cr));
+        const std::uint64_t lfs = bits64(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(w, lf));
+        breaks += static_cast<std::size_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs & ~((crs << 1) | prev_cr)));
+        prev_cr = crs >> 63;
+    }
+    return breaks;
+}
+
+} // namespace
+#endif
+
 std::size_t count_breaks(std::string_view s, char before)
 {
     // Every CR is a break, and every LF that does not follow a CR.
     if (s.empty()) return 0;
     std::size_t breaks = s[0] == '\r' || (s[0] == '\n' && before != '\r') ? 1 : 0;
     std::size_t i = 1; // each block below looks at the byte before it
+#if defined(__x86_64__)
+    if (has_avx2) breaks += count_breaks_avx2(s.data(), i, s.size());
+#endif
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');

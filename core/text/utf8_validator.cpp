@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Whether bytes are UTF-8, piece by piece, with AVX2 where the processor has it.
+// Whether bytes are UTF-8, piece by piece, with AVX2 or AVX-512 where the processor has it.
 #include "core/text/utf8_validator.h"
 
 #include "core/text/bidi.h"
@@ -84,7 +84,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i is(__m256i v, int 
 // Whole blocks of 32 bytes from p; returns how many bytes it took (a multiple
 // of 32), less than n only when the bytes are no UTF-8.
 __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned char* p, std::size_t n, unsigned char* prev_bytes,
-                                                               bool& prev_incomplete, bool& ascii, bool& bidi, bool& fullwidth)
+                                                               bool& prev_incomplete, bool& ascii, bool& bidi, bool& fullwidth,
+                                                               bool& cp932_wide)
 {
     const __m256i first_high = lanes(by_first_high);
     const __m256i first_low = lanes(by_first_low);
@@ -93,6 +94,8 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev_bytes));
     __m256i wide = _mm256_setzero_si256();
+    __m256i wide_932 = _mm256_setzero_si256();
+    const __m256i last_byte = _mm256_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         // Runs of ASCII, most of any source, sixty-four bytes at a time.
@@ -126,6 +129,13 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
         const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
         const __m256i must_continue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
         const __m256i error = _mm256_xor_si256(must_continue, special);
+        // What code page 932 would read as a full-width look-alike: 81 40,
+        // 81 6F or 81 70, looked for before the block is found wrong, as it
+        // was read as UTF-8 up to here (an ASCII block after this one is not
+        // looked at: a last byte of 0x81 counts as one).
+        wide_932 = _mm256_or_si256(wide_932, _mm256_and_si256(is(prev1, 0x81), _mm256_or_si256(_mm256_or_si256(is(input, 0x40), is(input, 0x6F)),
+                                                                                                 is(input, 0x70))));
+        wide_932 = _mm256_or_si256(wide_932, _mm256_and_si256(is(input, 0x81), last_byte));
         if (!_mm256_testz_si256(error, error)) break;
         // Bidi control characters: E2 80 8E..8F, E2 80 AA..AE, E2 81 A6..A9, D8 9C.
         const __m256i after_80 = _mm256_and_si256(is(prev1, 0x80), _mm256_or_si256(within(input, 0x8E, 1),
@@ -145,12 +155,104 @@ __attribute__((target("avx2"))) std::size_t validate_blocks_avx2(const unsigned 
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(prev_bytes), prev);
     if (!_mm256_testz_si256(wide, wide)) fullwidth = true;
+    if (!_mm256_testz_si256(wide_932, wide_932)) cp932_wide = true;
     return i;
+}
+
+const bool has_avx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512f") != 0;
+}();
+
+constexpr std::uint8_t last_allowed_64[64] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xEF, 0xDF, 0xBF};
+
+__attribute__((target("avx512bw,avx512f"))) __m512i lanes512(const std::uint8_t (&table)[16])
+{
+    return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The same as validate_blocks_avx2 sixty-four bytes a block, with AVX-512:
+// whole blocks of 64 from p, the last 32 bytes before them in prev_bytes.
+__attribute__((target("avx512bw,avx512f"))) std::size_t validate_blocks_avx512(const unsigned char* p, std::size_t n,
+                                                                              unsigned char* prev_bytes, bool& prev_incomplete,
+                                                                              bool& ascii, bool& bidi, bool& fullwidth,
+                                                                              bool& cp932_wide)
+{
+    const __m512i first_high = lanes512(by_first_high);
+    const __m512i first_low = lanes512(by_first_low);
+    const __m512i second_high = lanes512(by_second_high);
+    const __m512i allowed = _mm512_loadu_si512(last_allowed_64);
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    // The bytes before a block in its last 16-byte lane, as the lanes before each of its own.
+    const __m512i lane_before = _mm512_set_epi64(13, 12, 11, 10, 9, 8, 7, 6);
+    const auto eq = [](__m512i v, int b) __attribute__((target("avx512bw,avx512f"))) {
+        return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(b)));
+    };
+    const auto within = [](__m512i v, int low, int count) __attribute__((target("avx512bw,avx512f"))) {
+        return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(low))),
+                                      _mm512_set1_epi8(static_cast<char>(count)));
+    };
+    const __m512i low = _mm512_maskz_loadu_epi64(0x0F, prev_bytes);
+    __m512i prev = _mm512_maskz_shuffle_i64x2(0xFF, low, low, 0x40); // the 32 bytes as the upper half
+    std::uint64_t wide = 0;
+    std::uint64_t wide_932 = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i input = _mm512_loadu_si512(p + i);
+        if (_mm512_movepi8_mask(input) == 0) { // ASCII
+            if (prev_incomplete) break;
+            prev = input;
+            continue;
+        }
+        ascii = false;
+        const __m512i shifted = _mm512_permutex2var_epi64(prev, lane_before, input);
+        const __m512i prev1 = _mm512_alignr_epi8(input, shifted, 15);
+        const __m512i prev2 = _mm512_alignr_epi8(input, shifted, 14);
+        const __m512i prev3 = _mm512_alignr_epi8(input, shifted, 13);
+        const __m512i special = _mm512_and_si512(
+            _mm512_and_si512(_mm512_shuffle_epi8(first_high, _mm512_and_si512(_mm512_srli_epi16(prev1, 4), nibble)),
+                             _mm512_shuffle_epi8(first_low, _mm512_and_si512(prev1, nibble))),
+            _mm512_shuffle_epi8(second_high, _mm512_and_si512(_mm512_srli_epi16(input, 4), nibble)));
+        const __m512i third = _mm512_subs_epu8(prev2, _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+        const __m512i fourth = _mm512_subs_epu8(prev3, _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+        const __m512i must_continue = _mm512_and_si512(_mm512_or_si512(third, fourth), _mm512_set1_epi8(static_cast<char>(0x80)));
+        const __m512i error = _mm512_xor_si512(must_continue, special);
+        wide_932 |= (eq(prev1, 0x81) & (eq(input, 0x40) | eq(input, 0x6F) | eq(input, 0x70))) | (eq(input, 0x81) >> 63);
+        if (_mm512_test_epi8_mask(error, error) != 0) break;
+        const std::uint64_t after_80 = eq(prev1, 0x80) & (within(input, 0x8E, 1) | within(input, 0xAA, 4));
+        const std::uint64_t after_81 = eq(prev1, 0x81) & within(input, 0xA6, 3);
+        if ((eq(prev2, 0xE2) & (after_80 | after_81)) | (eq(prev1, 0xD8) & eq(input, 0x9C))) bidi = true;
+        wide |= (eq(prev2, 0xEF) & eq(prev1, 0xBD) & (eq(input, 0x9B) | eq(input, 0x9D)))
+                | (eq(prev2, 0xE3) & eq(prev1, 0x80) & eq(input, 0x80));
+        const __m512i beyond = _mm512_subs_epu8(input, allowed);
+        prev_incomplete = _mm512_test_epi8_mask(beyond, beyond) != 0;
+        prev = input;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(prev_bytes), _mm512_maskz_extracti64x4_epi64(0xF, prev, 1));
+    if (wide) fullwidth = true;
+    if (wide_932) cp932_wide = true;
+    return i;
+}
+
+// Whole blocks of 32 bytes, sixty-four at a time where the processor has AVX-512.
+std::size_t validate_blocks(const unsigned char* p, std::size_t n, unsigned char* prev_bytes, bool& prev_incomplete, bool& ascii,
+                            bool& bidi, bool& fullwidth, bool& cp932_wide)
+{
+    std::size_t i = 0;
+    if (has_avx512) {
+        const std::size_t wide_blocks = n / 64 * 64;
+        i = validate_blocks_avx512(p, wide_blocks, prev_bytes, prev_incomplete, ascii, bidi, fullwidth, cp932_wide);
+        if (i != wide_blocks) return i;
+    }
+    return i + validate_blocks_avx2(p + i, n - i, prev_bytes, prev_incomplete, ascii, bidi, fullwidth, cp932_wide);
 }
 
 #else
 const bool has_avx2 = false;
-std::size_t validate_blocks_avx2(const unsigned char*, std::size_t, unsigned char*, bool&, bool&, bool&, bool&) { return 0; }
+std::size_t validate_blocks(const unsigned char*, std::size_t, unsigned char*, bool&, bool&, bool&, bool&, bool&) { return 0; }
 #endif
 
 } // namespace
@@ -175,13 +277,13 @@ void Utf8Validator::feed_blocks(std::string_view s)
         n -= take;
         if (tail_len_ < sizeof tail_) return;
         tail_len_ = 0;
-        if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != sizeof tail_) {
+        if (validate_blocks(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_, cp932_wide_) != sizeof tail_) {
             state_.valid = false;
             return;
         }
     }
     const std::size_t whole = n / 32 * 32;
-    if (validate_blocks_avx2(p, whole, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != whole) {
+    if (validate_blocks(p, whole, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_, cp932_wide_) != whole) {
         state_.valid = false;
         return;
     }
@@ -192,6 +294,8 @@ void Utf8Validator::feed_blocks(std::string_view s)
 void Utf8Validator::feed_bytes(std::string_view s)
 {
     // A whole character: one of the bidi control characters, or a full-width look-alike?
+    // Byte by byte, any 0x81 counts as a code page 932 look-alike that may be.
+    if (!cp932_wide_ && std::memchr(s.data(), 0x81, s.size())) cp932_wide_ = true;
     const auto look_at = [this](std::string_view bytes, std::size_t at, std::size_t len) {
         if (len >= 2 && !(bidi_ && fullwidth_)) {
             std::size_t ignored = 0;
@@ -267,7 +371,7 @@ Utf8Check Utf8Validator::finish()
         if (tail_len_ > 0) {
             std::memset(tail_ + tail_len_, 0, sizeof tail_ - tail_len_);
             tail_len_ = 0;
-            if (validate_blocks_avx2(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_) != sizeof tail_)
+            if (validate_blocks(tail_, sizeof tail_, prev_, prev_incomplete_, state_.ascii, bidi_, fullwidth_, cp932_wide_) != sizeof tail_)
                 state_.valid = false;
         }
         if (prev_incomplete_) state_.valid = false;

@@ -30,6 +30,9 @@ public:
     bool bidi() const { return bidi_; }
     // And for the full-width look-alikes ｛, ｝ and U+3000 (see fullwidth.h).
     bool fullwidth() const { return fullwidth_; }
+    // Whether the bytes fed so far may hold one of those as code page 932
+    // reads it (81 40, 81 6F, 81 70): false only when they surely do not.
+    bool cp932_fullwidth() const { return cp932_wide_; }
 
 private:
     void feed_bytes(std::string_view piece);
@@ -47,6 +50,7 @@ private:
     bool prev_incomplete_ = false;
     bool bidi_ = false;
     bool fullwidth_ = false;
+    bool cp932_wide_ = false;
     unsigned char tail_[32] = {};
     std::size_t tail_len_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,7 +37,10 @@ enum class Streams {
     no_stdout,    // standard output closed
 };
 
-CheckerRun run_checker(const std::vector<std::string>& args, const std::string& input = {}, Streams streams = Streams::apart)
+// `run_as`: a command (and its arguments) that runs the checker, such as one
+// that drops root's rights.
+CheckerRun run_checker(const std::vector<std::string>& args, const std::string& input = {}, Streams streams = Streams::apart,
+                       const std::vector<std::string>& run_as = {})
 {
     test::TempDir dir;
     const std::string in = dir.file("in");
@@ -53,13 +57,14 @@ CheckerRun run_checker(const std::vector<std::string>& args, const std::string& 
     else posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (streams == Streams::merged) posix_spawn_file_actions_adddup2(&actions, 1, 2);
     else posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all = {MIRUTONA_CHECK_BIN};
+    std::vector<std::string> all = run_as;
+    all.push_back(MIRUTONA_CHECK_BIN);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
@@ -195,6 +200,66 @@ TEST(Checker, FoldersAreWalkedInPathOrder)
                      "mirutona-check: " + root + "/sub/loop.c: Too many levels of symbolic links\n" +
                      root + "/z.c:1:1: error: 1行目の{が閉じられていません\n" + root + "/z.c" + end +
                      root + "/notes.txt:1:1: error: 1行目の{が閉じられていません\n" + root + "/notes.txt" + end);
+}
+
+// A folder reads as its files named one by one in path order, whichever core
+// checked each: balanced files, few problems, and more problems than a worker
+// holds (a line of 3000 '{'), in sizes that differ by far, in every format.
+TEST(Checker, FolderOutputAsFilesInPathOrder)
+{
+    test::TempDir dir;
+    const std::string root = dir.file("tree");
+    std::vector<std::string> files;
+    for (int i = 0; i < 90; ++i) {
+        const std::string sub = root + "/d" + std::to_string(i % 7) + (i % 3 ? "" : "-x");
+        fs::create_directories(sub);
+        const std::string path = sub + "/f" + std::to_string(i) + (i % 4 == 3 ? ".java" : ".c");
+        std::string text = i % 5 == 0 ? "int f() {\n  {\n}\n" : "int f() {\n  return 0;\n}\n";
+        if (i == 17) text = std::string(3000, '{') + "\n";
+        if (i == 40) text = std::string(200000, ' ') + "}\n";
+        test::write_file(path, text);
+        files.push_back(path);
+    }
+    for (int k = 0; k < 7; ++k) { // names that sort among a folder's: "d1.c" before "d1/", "d1-x/" before both
+        files.push_back(root + "/d" + std::to_string(k) + ".c");
+        test::write_file(files.back(), "{\n");
+    }
+    std::sort(files.begin(), files.end());
+    for (const char* format : {"--format=text", "--format=json", "--format=sarif"}) {
+        const CheckerRun whole = run_checker({format, root});
+        std::vector<std::string> args = {format};
+        args.insert(args.end(), files.begin(), files.end());
+        const CheckerRun named = run_checker(args);
+        EXPECT_EQ(whole.status, named.status) << format;
+        EXPECT_EQ(whole.out, named.out) << format;
+        EXPECT_EQ(whole.err, named.err) << format;
+    }
+}
+
+// A folder that cannot be read is an error at its own path's place, before
+// the names that continue its name with a byte below '/'.
+TEST(Checker, UnreadableFoldersInPathOrder)
+{
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv to drop rights";
+    test::TempDir dir;
+    const std::string root = dir.file("r");
+    for (const char* d : {"r", "r/x", "r/x/in", "r/y"}) fs::create_directory(dir.file(d));
+    test::write_file(dir.file("r/x.c"), "{\n");
+    test::write_file(dir.file("r/x-a.c"), "{}\n");
+    test::write_file(dir.file("r/x/in/a.c"), "{}\n");
+    test::write_file(dir.file("r/y/b.c"), "{}\n");
+    test::write_file(dir.file("r/y.h"), "{}\n");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(root.c_str(), 0755);
+    ::chmod(dir.file("r/x").c_str(), 0);
+    ::chmod(dir.file("r/y").c_str(), 0);
+    const CheckerRun r = run_checker({"-q", root}, {}, Streams::merged, {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    ::chmod(dir.file("r/x").c_str(), 0755);
+    ::chmod(dir.file("r/y").c_str(), 0755);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "mirutona-check: " + root + "/x: Permission denied\n" +
+                     root + "/x.c:1:1: error: 1行目の{が閉じられていません\n" + root + "/x.c" + note(1, 2, "行目の終わりに}") +
+                     "mirutona-check: " + root + "/y: Permission denied\n");
 }
 
 // Deeper than a path may be: every file is still reached, folder by folder.

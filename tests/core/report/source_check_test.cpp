@@ -418,6 +418,40 @@ TEST(SourceCheck, ALateNonUtf8ByteDecidesForTheWholeFile)
     }
 }
 
+// A code page 932 look-alike in the part read as UTF-8 before a late byte
+// that is no UTF-8 is reported; a text without one there gets no warning.
+// "\xC3\x81" is UTF-8 Á, and in code page 932 a half-width ﾃ whose 0x81 makes
+// ｛ with an 'o' after it: inside a block, at a block's end with an ASCII block
+// after it, and at a piece's end.
+TEST(SourceCheck, Cp932LookAlikesInTheUtf8PartAreFound)
+{
+    test::TempDir dir;
+    const std::string lines(5000, '\n');
+    const struct {
+        std::string bytes;
+        std::vector<std::int64_t> fullwidth_lines;
+    } cases[] = {
+        {"x\xC3\x81o x\n" + lines + "\xFF\n", {1}},
+        {std::string(30, 'x') + "\xC3\x81" + std::string(64, 'o') + "\n" + lines + "\xFF\n", {1}},
+        {std::string(4094, 'x') + "\xC3\x81o\n" + lines + "\xFF\n", {1}},
+        {"x\xC3\xA9o x \xC3\x81\xC3\x82 o\n" + lines + "\xFF\n", {}},
+        {"x\xC3\x81o x\n" + lines, {}}, // UTF-8 after all
+    };
+    for (const auto& c : cases) {
+        test::write_file(dir.file("a.c"), c.bytes);
+        auto file = RegularFile::open(dir.file("a.c"));
+        for (const std::size_t piece : {std::size_t{16}, std::size_t{4096}, default_piece_size}) {
+            const auto summary = summarize_source(file.value().fd(), {}, piece);
+            ASSERT_TRUE(summary.ok());
+            std::vector<std::int64_t> fullwidth_lines;
+            ASSERT_TRUE(report_problems(file.value().fd(), summary.value(), [&](const Diagnostic& d) {
+                if (d.kind == Kind::fullwidth_brace) fullwidth_lines.push_back(d.line);
+            }, piece).ok());
+            EXPECT_EQ(fullwidth_lines, c.fullwidth_lines) << testing::PrintToString(c.bytes.substr(0, 40)) << " piece " << piece;
+        }
+    }
+}
+
 // Line numbers past 2^31 and 2^32 (a scan started near them): the stop is
 // found, told in full, and never mistaken for no stop.
 TEST(SourceCheck, LineNumbersAre64Bit)

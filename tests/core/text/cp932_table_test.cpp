@@ -57,7 +57,9 @@ TEST(Cp932Table, MasksExactlyTheSecondBytes)
 {
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
-        const std::string bytes = random_bytes(rng, 1 + rng() % 64);
+        // Short texts, and texts of several blocks of 64 that the masking
+        // takes a block at a time.
+        const std::string bytes = random_bytes(rng, 1 + rng() % (round % 2 ? 64 : 400));
         const test::IconvDecoded expected = test::iconv_decode_cp932(bytes);
         std::string masked = bytes;
         mask_trail_bytes(masked.data(), masked.size(), true);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/text/line_split.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "core/limits.h"
@@ -100,6 +102,26 @@ TEST(LineSplit, ClipboardLimitCountsCharacters)
     for (int i = 0; i < max_clip_chars; ++i) kana += "ア";
     EXPECT_TRUE(split_clipboard(kana).ok());
     EXPECT_FALSE(split_clipboard(kana + "ア").ok());
+}
+
+// The block counts (64 bytes at a time) against a byte-by-byte count: CR LF
+// pairs split across blocks and pieces, runs of CRs, breaks at a block's ends.
+TEST(LineSplit, BreaksCountedInBlocksAsByteByByte)
+{
+    std::mt19937 rng(7);
+    const char alphabet[] = {'\r', '\n', 'x', '\r', '\n'};
+    for (int round = 0; round < 400; ++round) {
+        std::string text(rng() % 300, 'x');
+        for (char& c : text) c = alphabet[rng() % sizeof alphabet];
+        for (const char before : {'\0', '\r', '\n'}) {
+            std::size_t expected = 0;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const char prev = i == 0 ? before : text[i - 1];
+                expected += text[i] == '\r' || (text[i] == '\n' && prev != '\r');
+            }
+            EXPECT_EQ(count_breaks(text, before), expected) << round;
+        }
+    }
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace mirutona {
 namespace {
 
 Utf8Check validate(std::string_view bytes, bool vector, const std::vector<std::size_t>& cuts, bool* bidi = nullptr,
-                   bool* fullwidth = nullptr)
+                   bool* fullwidth = nullptr, bool* cp932_fullwidth = nullptr)
 {
     Utf8Validator v(vector);
     std::size_t at = 0;
@@ -27,12 +27,14 @@ Utf8Check validate(std::string_view bytes, bool vector, const std::vector<std::s
     const Utf8Check check = v.finish();
     if (bidi) *bidi = v.bidi();
     if (fullwidth) *fullwidth = v.fullwidth();
+    if (cp932_fullwidth) *cp932_fullwidth = v.cp932_fullwidth();
     return check;
 }
 
 // The vector validator gives the byte-by-byte one's answers on texts made of
 // the bytes where UTF-8 goes wrong, in pieces cut anywhere, and finds the
-// bidi control characters and the full-width look-alikes on its way.
+// bidi control characters and the full-width look-alikes on its way (and
+// never says no to a code page 932 one, 81 40, 81 6F or 81 70, that is there).
 TEST(Utf8Validator, BlocksAgreeWithBytes)
 {
     static const unsigned char edges[] = {0x00, 'a', '{', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
@@ -64,8 +66,10 @@ TEST(Utf8Validator, BlocksAgreeWithBytes)
         bool bidi = false;
         bool wide_by_bytes = false;
         bool wide = false;
-        const Utf8Check by_bytes = validate(bytes, false, cuts, &bidi_by_bytes, &wide_by_bytes);
-        const Utf8Check by_blocks = validate(bytes, true, cuts, &bidi, &wide);
+        bool wide_932_by_bytes = false;
+        bool wide_932 = false;
+        const Utf8Check by_bytes = validate(bytes, false, cuts, &bidi_by_bytes, &wide_by_bytes, &wide_932_by_bytes);
+        const Utf8Check by_blocks = validate(bytes, true, cuts, &bidi, &wide, &wide_932);
         ASSERT_EQ(by_blocks.valid, by_bytes.valid) << testing::PrintToString(bytes);
         if (by_bytes.valid) {
             ASSERT_EQ(by_blocks.ascii, by_bytes.ascii) << testing::PrintToString(bytes);
@@ -76,6 +80,10 @@ TEST(Utf8Validator, BlocksAgreeWithBytes)
             const bool has_wide = find_fullwidth(bytes.data(), 0, bytes.size(), bytes.size(), false) < bytes.size();
             ASSERT_EQ(wide, has_wide) << testing::PrintToString(bytes);
             ASSERT_EQ(wide_by_bytes, has_wide) << testing::PrintToString(bytes);
+            if (find_fullwidth(bytes.data(), 0, bytes.size(), bytes.size(), true) < bytes.size()) {
+                ASSERT_TRUE(wide_932) << testing::PrintToString(bytes);
+                ASSERT_TRUE(wide_932_by_bytes) << testing::PrintToString(bytes);
+            }
         }
         invalid += !by_bytes.valid;
     }
