@@ -239,8 +239,11 @@ void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::strin
     const auto hint = find_brace_hint(rules, read);
     if (!hint) return;
     ++s.notes;
-    if (find_line_fix(*hint, rules, read)) ++s.line_fixes;
-    const auto fix = find_brace_fix(*hint, rules, read, "\n");
+    if (hint->kind != HintKind::lost && hint->kind != HintKind::extra) return; // explains: no fix
+    const bool extra = hint->kind == HintKind::extra;
+    const auto byte = static_cast<std::size_t>(hint->at.byte - 1);
+    if (extra ? find_remove_line_fix(hint->line, byte, rules, read).has_value() : find_line_fix(*hint, rules, read).has_value()) ++s.line_fixes;
+    const auto fix = extra ? find_remove_fix(hint->line, byte, rules, read, "\n") : find_brace_fix(*hint, rules, read, "\n");
     if (!fix) return;
     ++s.fixes;
     const auto fixed = apply_brace_fix(joined(mutant), 0, *fix, false);
@@ -373,11 +376,28 @@ int main(int argc, char** argv)
             Score& s = score[0];
             ++s.files;
             const Said said = ask(lines);
-            const bool right = said.extra && static_cast<std::size_t>(said.extra->line) == at + 1 && !said.hint;
+            // Right at that line, or at one whose removal leaves the same code
+            // (a '}' alike with only blank or comment lines between).
+            const auto same_without = [&](std::size_t l) {
+                if (l >= lines.size() || lines[l] != lines[at]) return false;
+                for (std::size_t k = std::min(l, at); k < std::max(l, at); ++k) {
+                    const std::size_t c = lines[k].find_first_not_of(" \t");
+                    const std::string_view rest = c == std::string::npos ? std::string_view{} : std::string_view(lines[k]).substr(c);
+                    if (lines[k] != lines[at] && !rest.empty() && !rest.starts_with("//") && !rest.starts_with("/*") && !rest.starts_with("*"))
+                        return false;
+                }
+                return true;
+            };
+            const bool right = said.extra && same_without(static_cast<std::size_t>(said.extra->line - 1)) && !said.hint;
             const bool any = std::any_of(said.notes.begin(), said.notes.end(), names_a_place);
             if (right) ++s.right;
             else if (any) ++s.wrong;
-            if (!right && show) std::printf("%s: %s: } added at %zu\n", any ? "wrong" : "none", path.c_str(), at + 1);
+            if (!right && show) {
+                const BraceHint* n = said.extra ? &*said.extra : said.hint ? &*said.hint : nullptr;
+                std::printf("%s: %s: } added at %zu", any ? "wrong" : "none", path.c_str(), at + 1);
+                if (n) std::printf(", note %s %c at %lld:%lld", n->kind == HintKind::extra ? "extra" : "lost", n->brace, static_cast<long long>(n->line), static_cast<long long>(n->at.byte));
+                std::printf("\n");
+            }
             if (said.first_error == at + 1) ++s.first_right;
             continue;
         }

@@ -21,6 +21,7 @@ constexpr std::size_t no_brace = std::size_t(-1);
 struct PutBack {
     bool close_first = false;
     std::size_t open_before = no_brace;
+    std::size_t leave_out = no_brace; // or this brace of the line taken away
 };
 
 // Follows the blocks of a text and counts the lines that disagree with them:
@@ -34,6 +35,20 @@ public:
     template <class Note>
     void line(const LineFacts& f, Note&& note, PutBack put = {})
     {
+        if (put.leave_out < f.braces->size()) {
+            // The line without that brace; a '}' alone leaves a blank line.
+            std::vector<std::pair<std::size_t, char>> braces = *f.braces;
+            braces.erase(braces.begin() + static_cast<std::ptrdiff_t>(put.leave_out));
+            LineFacts g = f;
+            g.braces = &braces;
+            if (put.leave_out == 0 && f.leading_close) {
+                g.leading_close = false;
+                g.code = !f.bare_close;
+                g.bare_close = false;
+            }
+            line(g, note);
+            return;
+        }
         const bool close_first = put.close_first;
         open_before_ = put.open_before;
         const auto& braces = *f.braces;
@@ -118,6 +133,12 @@ public:
     std::int64_t disagreements() const { return disagreements_; }
     bool too_deep() const { return too_deep_; }
     bool doubtful() const { return doubtful_; }
+    // The indentation of the innermost block's lines; -1 for none.
+    int content() const { return depth() > 0 ? blocks_.back().content : -1; }
+    bool indented() const { return indented_ > 0; }
+    bool in_flat() const { return depth() > 0 && blocks_.back().flat; }
+    // The disagreements since the innermost block was opened.
+    std::int64_t in_block() const { return depth() > 0 ? disagreements_ - blocks_.back().since : disagreements_; }
     bool unindented() const { return with_lines_ > 0 && indented_ == 0; }
     std::int64_t mixed() const { return mixed_; }
 
@@ -131,6 +152,7 @@ private:
         bool crowded = false; // other braces follow its '{' on that line
         bool settled = false; // two of its lines agree on its indentation
         std::uint64_t name = 0; // a namespace's
+        std::int64_t since = 0; // the disagreements before it was opened
     };
 
     static bool says(const LineFacts& f, std::uint64_t name)
@@ -169,8 +191,12 @@ private:
 
     void push(const Block& b)
     {
-        if (blocks_.size() > most_hint_depth) too_deep_ = true;
-        else blocks_.push_back(b);
+        if (blocks_.size() > most_hint_depth) {
+            too_deep_ = true;
+        } else {
+            blocks_.push_back(b);
+            blocks_.back().since = disagreements_;
+        }
     }
 
     template <class Note>

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "core/hint/hint_input.h"
+#include "core/text/char_width.h"
+#include "core/text/utf8.h"
 
 namespace mirutona::hint {
 
@@ -69,7 +71,63 @@ bool has_word(std::string_view code, std::string_view word)
     return false;
 }
 
+// An annotation alone on its line ("@Override", "@SuppressWarnings(…)").
+bool is_annotation(std::string_view code)
+{
+    if (!code.starts_with('@') || code.starts_with("@interface")) return false;
+    std::size_t i = 1;
+    while (i < code.size() && (is_word(code[i]) || code[i] == '.')) ++i;
+    while (i < code.size() && is_space(code[i])) ++i;
+    if (i == code.size()) return true;
+    if (code[i] != '(') return false;
+    int depth = 0;
+    for (; i < code.size(); ++i) {
+        if (code[i] == '(') ++depth;
+        else if (code[i] == ')' && --depth == 0) return i + 1 == code.size();
+    }
+    return true; // its arguments go on below
+}
+
+// Whether a block's '{' may follow the end of a line of code: not after an
+// operator that wants more ("a &&", "x +") nor after an annotation.
+bool takes_open(std::string_view code)
+{
+    if (is_annotation(code)) return false;
+    // Not '>' ("class A<T>"), '=' nor '(' ("int a[] =" and its "{" below).
+    static constexpr std::string_view wants_more = "&|+-*/%^!~.?";
+    return wants_more.find(code.back()) == std::string_view::npos;
+}
+
+// Which conditional a preprocessor line is: see LineFacts::condition.
+char condition_of(std::string_view directive)
+{
+    directive.remove_prefix(1); // '#'
+    while (!directive.empty() && is_space(directive.front())) directive.remove_prefix(1);
+    const auto word = [&](std::string_view w) {
+        return directive.starts_with(w) && (directive.size() == w.size() || !is_word(directive[w.size()]));
+    };
+    if (word("if") || word("ifdef") || word("ifndef")) return '#';
+    if (word("else")) return 'E';
+    if (word("elif") || word("elifdef") || word("elifndef")) return 'e';
+    if (word("endif")) return '/';
+    return '\0';
+}
+
 } // namespace
+
+TextPosition position_after(std::string_view line, std::size_t n)
+{
+    TextPosition p;
+    for (std::size_t i = 0; i < n && i < line.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_char(line, i, len);
+        p.column = next_column(p.column, c);
+        p.character += 1;
+        p.byte += static_cast<std::int64_t>(len); // a byte that is not UTF-8 counts as itself
+        i += len;
+    }
+    return p;
+}
 
 bool LineReader::read(std::string_view text, LineFacts& f)
 {
@@ -103,7 +161,12 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     f.opener = f.indent;
 
     const bool has_code = first < text.size();
+    f.text = has_code;
     const bool preprocessor = in_macro_ || (has_code && text[first] == '#');
+    if (!in_macro_ && has_code && text[first] == '#') {
+        f.condition = condition_of(text.substr(first));
+        f.first = first;
+    }
     if (preprocessor) in_macro_ = !text.empty() && text.back() == '\\';
     f.after_condition = condition_;
     if (has_code) condition_ = preprocessor && is_condition(text.substr(first));
@@ -137,6 +200,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     if (f.flat) f.name = statement_name_;
     f.leading_close = !sink_.braces.empty() && sink_.braces.front() == std::make_pair(first, '}');
     f.bare_close = code_text == "}";
+    f.takes_open = takes_open(code_text);
     if (f.leading_close) {
         // The words of the comment that follows.
         std::size_t n = 0;

@@ -13,6 +13,7 @@
 #include "core/check/scan_bytes.h"
 #include "core/check/scan_rules.h"
 #include "core/hint/lexer.h"
+#include "core/text/position_tracker.h"
 
 namespace mirutona::hint {
 
@@ -33,6 +34,7 @@ struct LineBraces {
 struct LineFacts {
     std::int64_t number = 0;
     bool code = false;          // a line of code that indentation speaks for
+    bool text = false;          // holds more than blanks and comments (code, a preprocessor line, a literal)
     bool continued = false;     // goes on with a statement begun above
     bool in_parens = false;     // begins inside parentheses or brackets
     bool label = false;
@@ -44,6 +46,8 @@ struct LineFacts {
     bool macro = false;           // a macro alone on the line
     bool flat_head = false;       // says "namespace" or "extern" itself
     bool bare_close = false;      // "}" alone
+    bool takes_open = true;       // a '{' may follow its end (not "@Override", "a &&")
+    char condition = '\0';        // '#' for "#if", "#ifdef", "#ifndef"; 'e' for "#elif…", 'E' for "#else", '/' for "#endif"
     std::int64_t braces_after_code = 0; // braces that count up to the end of the line of code above
     std::uint64_t name = 0;       // of the namespace a line of its head names ("extern" for extern "C")
     std::array<std::uint64_t, 6> said{}; // words of a comment after a leading '}' ("// namespace a")
@@ -56,6 +60,9 @@ struct LineFacts {
     const std::vector<std::pair<std::size_t, char>>* braces = nullptr;
     const std::vector<char>* marks = nullptr; // Mark of each byte
 };
+
+// The place just after the first `n` bytes of a line.
+TextPosition position_after(std::string_view line, std::size_t n);
 
 // Turns lines into their facts.
 class LineReader {

@@ -7,26 +7,17 @@
 #include <utility>
 
 #include "core/hint/line_facts.h"
-#include "core/text/char_width.h"
-#include "core/text/utf8.h"
 
 namespace mirutona::hint {
 
 namespace {
 
-// The place just after the first `n` bytes of a line.
-TextPosition position_after(std::string_view line, std::size_t n)
+// The index of the brace at `byte` among the line's braces.
+std::size_t brace_at(const std::vector<std::pair<std::size_t, char>>& braces, std::size_t byte)
 {
-    TextPosition p;
-    for (std::size_t i = 0; i < n && i < line.size();) {
-        std::size_t len = 1;
-        const char32_t c = decode_char(line, i, len);
-        p.column = next_column(p.column, c);
-        p.character += 1;
-        p.byte += static_cast<std::int64_t>(len); // a byte that is not UTF-8 counts as itself
-        i += len;
-    }
-    return p;
+    for (std::size_t k = 0; k < braces.size(); ++k)
+        if (braces[k].first == byte) return k;
+    return no_brace;
 }
 
 } // namespace
@@ -68,8 +59,10 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
         for (std::size_t i = 0; i < tried.size(); ++i) {
             PutBack put;
             if (i >= before) {
-                put.close_first = tried[i].place.brace == '}';
-                put.open_before = tried[i].place.before_brace;
+                const Place& p = tried[i].place;
+                put.close_first = p.brace == '}' && !p.extra;
+                put.open_before = p.before_brace;
+                if (p.extra) put.leave_out = brace_at(*f.braces, p.byte);
             }
             tried[i].blocks.line(f, ignore, put);
         }
