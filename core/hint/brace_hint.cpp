@@ -66,7 +66,9 @@ std::int64_t fewest(const std::vector<Tried>& tried, bool extra)
 
 std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintLines& read)
 {
-    const hint::FirstReading first = hint::read_first(rules, read);
+    hint::FirstReading first = hint::read_first(rules, read);
+    // Read again with the tab width the text's own indentation shows.
+    if (first.readable && first.tab != 8) first = hint::read_first(rules, read, first.tab);
     if (!first.readable) return std::nullopt;
     // What the compiler never sees explains the count; nothing to add.
     if (first.explained) return first.explained;
@@ -87,7 +89,7 @@ std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintL
     }
     if (places.empty()) return std::nullopt;
 
-    const auto trial = hint::try_places(rules, read, std::move(places));
+    const auto trial = hint::try_places(rules, read, std::move(places), first.tab);
     if (!trial) return std::nullopt;
     const std::vector<Tried>& tried = trial->tried;
     const Tried* lost = best_of(tried, first, trial->blocks, false);

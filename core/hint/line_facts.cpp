@@ -157,7 +157,14 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     }
     std::size_t lead = 0;
     while (lead < text.size() && is_space(text[lead])) ++lead;
-    for (std::size_t i = 0; i < lead; ++i) f.indent = text[i] == '\t' ? (f.indent / 8 + 1) * 8 : f.indent + 1;
+    bool tabs = false, spaces = false;
+    for (std::size_t i = 0; i < lead; ++i) {
+        tabs = tabs || text[i] == '\t';
+        spaces = spaces || text[i] != '\t';
+        f.indent = text[i] == '\t' ? (f.indent / tab_ + 1) * tab_ : f.indent + 1;
+    }
+    f.lead = static_cast<int>(lead);
+    f.lead_kind = tabs && spaces ? '+' : tabs ? '\t' : spaces ? ' ' : '\0';
     f.opener = f.indent;
 
     const bool has_code = first < text.size();

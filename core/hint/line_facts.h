@@ -52,6 +52,8 @@ struct LineFacts {
     std::uint64_t name = 0;       // of the namespace a line of its head names ("extern" for extern "C")
     std::array<std::uint64_t, 6> said{}; // words of a comment after a leading '}' ("// namespace a")
     int indent = 0;
+    int lead = 0;               // blanks before its first character
+    char lead_kind = '\0';      // ' ' spaces only, '\t' tabs only, '+' both, '\0' none
     int opener = 0;             // the indentation a block opened on this line answers to
     std::size_t first = 0;      // bytes of its code
     std::size_t end = 0;
@@ -77,9 +79,12 @@ public:
 
     // False for a line beyond what the finder reads.
     bool read(std::string_view text, LineFacts& f);
+    // The columns a tab counts to (8 unless the text tells otherwise).
+    void tab_width(int width) { tab_ = width; }
 
 private:
     bool literals_;
+    int tab_ = 8;
     LineBraces sink_;
     scan::WindowScanner<LineBraces> window_;
     scan::LiteralScanner<LineBraces> literal_;

@@ -2,6 +2,7 @@
 // The hint's first reading: the places where a brace may have been lost.
 #include "core/hint/places.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -37,10 +38,20 @@ void add_place(std::vector<Place>& places, const Place& p)
 
 } // namespace
 
-FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
+FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int tab)
 {
     FirstReading r;
     LineReader reader(rules);
+    reader.tab_width(tab);
+    // The tab width: two statements in a row at the same depth of blocks,
+    // one indented with tabs only and one with spaces only, vote for the
+    // width that makes them agree.
+    struct Lead {
+        int lead = 0;
+        char kind = '\0';
+    };
+    std::array<Lead, 32> leads{}; // the last statement's at each depth
+    std::array<int, 9> votes{};
     Blocks blocks;
     std::vector<Statement> statements; // by indentation, ascending
     std::optional<Statement> last_flat; // the last namespace or extern "C" head
@@ -141,6 +152,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
         unseen.line(f, text);
         const bool none_unpaired = blocks.unpaired() == 0;
         const int content = blocks.content();
+        const std::size_t depth = blocks.depth();
         const std::int64_t before = blocks.disagreements();
         blocks.line(f, note);
         if (f.text) {
@@ -183,6 +195,16 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
         ++r.judged;
         r.last_code_line = f.number;
         r.last_code_end = f.end;
+        if (!f.continued && !f.label && !f.macro && !f.leading_close && depth < leads.size()) {
+            const Lead& last = leads[depth];
+            if (last.kind != f.lead_kind && (last.kind == '\t' || f.lead_kind == '\t') && (last.kind == ' ' || f.lead_kind == ' ')) {
+                const int tabs = last.kind == '\t' ? last.lead : f.lead;
+                const int spaces = last.kind == ' ' ? last.lead : f.lead;
+                for (const int w : {8, 4, 2})
+                    if (spaces == w * tabs) ++votes[static_cast<std::size_t>(w)];
+            }
+            leads[depth] = Lead{f.lead, f.lead_kind};
+        }
         if (f.macro || (f.label && !f.flat_head)) return true;
         if (f.flat_head && text[f.end - 1] != ';') {
             // The last that has not had its '{' yet.
@@ -217,6 +239,11 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
     r.unpaired = blocks.unpaired();
     r.unindented = blocks.unindented();
     r.indented = blocks.indented();
+    r.tab = tab;
+    for (const int w : {4, 2}) {
+        const int v = votes[static_cast<std::size_t>(w)];
+        if (v >= 2 && v > votes[8] && v > votes[static_cast<std::size_t>(r.tab)]) r.tab = w;
+    }
     return r;
 }
 

@@ -37,7 +37,8 @@ struct FirstReading {
     std::int64_t unpaired = 0;
     std::int64_t judged = 0;
     bool unindented = false; // blocks have lines of their own, none of them indented
-    bool indented = false;   // some block of code has lines deeper than the line that opened it
+    bool indented = false;
+    int tab = 8; // the tab width the text's indentation agrees with best (8, 4 or 2)   // some block of code has lines deeper than the line that opened it
     std::vector<Place> closes; // since the text last came back to depth 0
     std::vector<Place> opens;  // before the first '}' without partner
     std::vector<Place> extras; // '}' alone on a line that may be one too many, up to the first without partner
@@ -46,6 +47,7 @@ struct FirstReading {
 
 // Reads the text once, following its blocks, and gathers the places where a
 // brace may have been lost.
-FirstReading read_first(const ScanRules& rules, const ReadHintLines& read);
+// `tab`: the columns a tab counts to.
+FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int tab = 8);
 
 } // namespace mirutona::hint

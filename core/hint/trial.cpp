@@ -22,13 +22,14 @@ std::size_t brace_at(const std::vector<std::pair<std::size_t, char>>& braces, st
 
 } // namespace
 
-std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places)
+std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, int tab)
 {
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.line < b.line; });
     std::vector<Tried> tried;
     tried.reserve(places.size());
     std::size_t next = 0; // the first place not yet tried
     LineReader reader(rules);
+    reader.tab_width(tab);
     Blocks blocks;
     LineFacts f;
     bool readable = true;

@@ -297,6 +297,26 @@ const Shape shapes[] = {
      "    return x;\n"
      "}",
      '{', 3, HintSpot::line_end, 15},
+    // Tabs as wide as the file's own lines show: here four, where spaces and
+    // tabs take turns at the same depth.
+    {"TabsMeantAsFour", Language::java,
+     "class A {\n"
+     "    int f() {\n"
+     "        return 1;\n"
+     "\n"
+     "    int g() {\n"
+     "        return 2;\n"
+     "    }\n"
+     "\n"
+     "\tvoid h() {\n"
+     "\t\tx();\n"
+     "\t}\n"
+     "\n"
+     "\tvoid k() {\n"
+     "\t\ty();\n"
+     "\t}\n"
+     "}",
+     '}', 5, HintSpot::line_start, 5},
     // No hint where the indentation says nothing, or more than one brace is lost.
     {"NoIndentation", Language::c,
      "void f(int x) {\n"
