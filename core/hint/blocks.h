@@ -35,18 +35,8 @@ public:
     template <class Note>
     void line(const LineFacts& f, Note&& note, PutBack put = {})
     {
-        if (put.leave_out < f.braces->size()) {
-            // The line without that brace; a '}' alone leaves a blank line.
-            std::vector<std::pair<std::size_t, char>> braces = *f.braces;
-            braces.erase(braces.begin() + static_cast<std::ptrdiff_t>(put.leave_out));
-            LineFacts g = f;
-            g.braces = &braces;
-            if (put.leave_out == 0 && f.leading_close) {
-                g.leading_close = false;
-                g.code = !f.bare_close;
-                g.bare_close = false;
-            }
-            line(g, note);
+        if (put.leave_out != no_brace) [[unlikely]] {
+            line_without(f, note, put.leave_out);
             return;
         }
         const bool close_first = put.close_first;
@@ -124,6 +114,25 @@ public:
             }
         }
         open_blocks(f, k, f.opener, f.in_parens ? f.indent : f.opener, note);
+    }
+    // The line without one of its braces; a '}' alone leaves a blank line.
+    template <class Note>
+    [[gnu::noinline]] void line_without(const LineFacts& f, Note& note, std::size_t leave_out)
+    {
+        if (leave_out >= f.braces->size()) {
+            line(f, note);
+            return;
+        }
+        std::vector<std::pair<std::size_t, char>> braces = *f.braces;
+        braces.erase(braces.begin() + static_cast<std::ptrdiff_t>(leave_out));
+        LineFacts g = f;
+        g.braces = &braces;
+        if (leave_out == 0 && f.leading_close) {
+            g.leading_close = false;
+            g.code = !f.bare_close;
+            g.bare_close = false;
+        }
+        line(g, note);
     }
     void put_close();
     void put_open(int opener, bool flat) { push(Block{opener, opener, -1, true, flat}); }

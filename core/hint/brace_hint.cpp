@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/hint/line_facts.h"
 #include "core/hint/places.h"
 #include "core/hint/trial.h"
 
@@ -71,7 +72,21 @@ std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintL
     if (first.readable && first.tab != 8) first = hint::read_first(rules, read, first.tab);
     if (!first.readable) return std::nullopt;
     // What the compiler never sees explains the count; nothing to add.
-    if (first.explained) return first.explained;
+    if (first.explained) {
+        BraceHint h = *first.explained;
+        const auto byte = static_cast<std::size_t>(h.at.byte);
+        bool found = false;
+        std::int64_t n = 0;
+        read([&](std::string_view line) {
+            if (++n < h.line) return true;
+            h.at = hint::position_after(line, byte);
+            h.at.line = n;
+            found = true;
+            return false;
+        });
+        if (!found) return std::nullopt;
+        return h;
+    }
     // A text without indentation says nothing.
     if (first.unindented) return std::nullopt;
 

@@ -62,11 +62,16 @@ std::uint64_t namespace_name(std::string_view code)
     return end > at ? name_hash(code.substr(at, end - at)) : 0;
 }
 
-bool has_word(std::string_view code, std::string_view word)
+// Looked for by its letter at `pivot`, the rarest in code, then the whole word.
+bool has_word(std::string_view code, std::string_view word, std::size_t pivot)
 {
-    for (std::size_t at = code.find(word); at != std::string_view::npos; at = code.find(word, at + 1)) {
+    if (code.size() < word.size()) return false;
+    for (std::size_t p = code.find(word[pivot], pivot); p != std::string_view::npos; p = code.find(word[pivot], p + 1)) {
+        const std::size_t at = p - pivot;
         const std::size_t end = at + word.size();
-        if ((at == 0 || !is_word(code[at - 1])) && (end == code.size() || !is_word(code[end]))) return true;
+        if (end > code.size()) return false;
+        if (code.compare(at, word.size(), word) == 0 && (at == 0 || !is_word(code[at - 1])) && (end == code.size() || !is_word(code[end])))
+            return true;
     }
     return false;
 }
@@ -94,8 +99,12 @@ bool takes_open(std::string_view code)
 {
     if (is_annotation(code)) return false;
     // Not '>' ("class A<T>"), '=' nor '(' ("int a[] =" and its "{" below).
-    static constexpr std::string_view wants_more = "&|+-*/%^!~.?";
-    return wants_more.find(code.back()) == std::string_view::npos;
+    switch (code.back()) {
+    case '&': case '|': case '+': case '-': case '*': case '/': case '%': case '^': case '!': case '~': case '.': case '?':
+        return false;
+    default:
+        return true;
+    }
 }
 
 // Which conditional a preprocessor line is: see LineFacts::condition.
@@ -147,14 +156,14 @@ bool LineReader::read(std::string_view text, LineFacts& f)
 
     const bool in_literal = lexer_.line(text, marks_);
     f.marks = &marks_;
-    std::size_t first = text.size();
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (marks_[i] != Mark::comment && !is_space(text[i])) {
-            if (first == text.size()) first = i;
-            last = i;
-        }
-    }
+    // The first and last bytes that are neither blank nor comment, looked
+    // for from each end.
+    const auto counts = [&](std::size_t i) { return marks_[i] != Mark::comment && !is_space(text[i]); };
+    std::size_t first = 0;
+    while (first < text.size() && !counts(first)) ++first;
+    std::size_t last = text.size();
+    while (last > first && !counts(last - 1)) --last;
+    last = last > first ? last - 1 : 0;
     std::size_t lead = 0;
     while (lead < text.size() && is_space(text[lead])) ++lead;
     bool tabs = false, spaces = false;
@@ -197,7 +206,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
         f.macro = true;
         return true;
     }
-    const bool flat = has_word(code_text, "namespace") || has_word(code_text, "extern");
+    const bool flat = has_word(code_text, "namespace", 4) || has_word(code_text, "extern", 1); // 'p', 'x'
     if (flat) statement_name_ = namespace_name(code_text);
     // "namespace a" and its '{' on the next line; deeper lines after a
     // namespace head that lost its '{' are its content.

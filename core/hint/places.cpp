@@ -149,22 +149,22 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             r.readable = false;
             return false;
         }
-        unseen.line(f, text);
+        unseen.line(f);
         const bool none_unpaired = blocks.unpaired() == 0;
         const int content = blocks.content();
         const std::size_t depth = blocks.depth();
         const std::int64_t before = blocks.disagreements();
         blocks.line(f, note);
         if (f.text) {
-            const Place here{'}', f.number, f.first, f.braces_before, f.indent}; // `opener`: its indentation
-            const bool bare = f.code && f.bare_close;
-            if (!bare) bare_run.reset();
-            else if (!bare_above || bare_above->opener != f.indent) bare_run = here;
-            bare_above.reset();
-            if (bare) {
+            if (f.code && f.bare_close) {
+                const Place here{'}', f.number, f.first, f.braces_before, f.indent}; // `opener`: its indentation
+                if (!bare_above || bare_above->opener != f.indent) bare_run = here;
                 bare_above = here;
                 bare_content = content;
                 bare_quiet = blocks.disagreements() == before;
+            } else if (bare_above) {
+                bare_above.reset();
+                bare_run.reset();
             }
             if (f.code && !f.continued && !f.label) last_indent = f.indent;
             if (f.code && !f.label) last_takes = f.takes_open;

@@ -42,7 +42,7 @@ struct FirstReading {
     std::vector<Place> closes; // since the text last came back to depth 0
     std::vector<Place> opens;  // before the first '}' without partner
     std::vector<Place> extras; // '}' alone on a line that may be one too many, up to the first without partner
-    std::optional<BraceHint> explained; // an imbalance the compiler never sees ("#if" branches, literals)
+    std::optional<BraceHint> explained; // an imbalance the compiler never sees ("#if" branches, literals); `at.byte`: bytes before it
 };
 
 // Reads the text once, following its blocks, and gathers the places where a

@@ -9,20 +9,22 @@ namespace mirutona::hint {
 
 namespace {
 
-TextPosition place_in(std::string_view text, std::size_t byte, std::int64_t line)
+// The place's line and byte only: its columns are counted once it is named.
+TextPosition place_in(std::size_t byte, std::int64_t line)
 {
-    TextPosition at = position_after(text, byte);
+    TextPosition at;
     at.line = line;
+    at.byte = static_cast<std::int64_t>(byte);
     return at;
 }
 
 } // namespace
 
-void Unseen::line(const LineFacts& f, std::string_view text)
+void Unseen::line(const LineFacts& f)
 {
     if (f.condition == '#') {
         if (groups_.size() >= most_groups) broken_ = true;
-        else groups_.push_back(Group{f.number, place_in(text, f.first, f.number)});
+        else groups_.push_back(Group{f.number, place_in(f.first, f.number)});
     } else if ((f.condition == 'e' || f.condition == 'E') && !groups_.empty()) {
         end_branch(groups_.back());
     } else if (f.condition == '/' && !groups_.empty()) {
@@ -38,15 +40,14 @@ void Unseen::line(const LineFacts& f, std::string_view text)
         n.last += step;
         if ((*f.marks)[at] != Mark::literal) continue;
         literal_net_ += step;
+        // Literal braces pair up among themselves, the last '{' with the
+        // next '}': only the first of those left open is ever named.
         if (brace == '{') {
-            if (literal_opens_.size() < most_literals) literal_opens_.push_back(Literal{f.number, brace, place_in(text, at, f.number)});
-            else ++literal_opens_lost_;
-        } else if (literal_opens_lost_ > 0) {
-            --literal_opens_lost_;
-        } else if (!literal_opens_.empty()) {
-            literal_opens_.pop_back();
+            if (literal_open_++ == 0) literal_first_open_ = Literal{f.number, brace, place_in(at, f.number)};
+        } else if (literal_open_ > 0) {
+            --literal_open_;
         } else if (!literal_close_) {
-            literal_close_ = Literal{f.number, brace, place_in(text, at, f.number)};
+            literal_close_ = Literal{f.number, brace, place_in(at, f.number)};
         }
     }
 }
@@ -62,8 +63,7 @@ std::optional<BraceHint> Unseen::explain(std::int64_t lines)
     }
     // Without the braces inside literals, it balances.
     if (literal_net_ == total) {
-        const Literal* l = total > 0 ? (literal_opens_.empty() ? nullptr : &literal_opens_.front())
-                                     : literal_close_ ? &*literal_close_ : nullptr;
+        const std::optional<Literal>& l = total > 0 ? (literal_open_ > 0 ? literal_first_open_ : std::nullopt) : literal_close_;
         if (l) return BraceHint{l->brace, l->line, HintSpot::in_line, l->at, HintKind::literal};
     }
     return std::nullopt;

@@ -19,14 +19,15 @@ namespace mirutona::hint {
 // window's rules count. Memory stays within a few groups and literals.
 class Unseen {
 public:
-    void line(const LineFacts& f, std::string_view text);
+    void line(const LineFacts& f);
 
-    // What explains the imbalance of the whole text, read to its end.
+    // What explains the imbalance of the whole text, read to its end; its
+    // place as a line and the bytes before it in `at.byte`, to be counted
+    // into columns by who reads the line.
     std::optional<BraceHint> explain(std::int64_t lines);
 
 private:
     static constexpr std::size_t most_groups = 64;
-    static constexpr std::size_t most_literals = 64;
 
     // The net of braces ('{' one up, '}' one down) counting every branch, or
     // the first branch of each group only, or the last.
@@ -62,9 +63,9 @@ private:
     bool broken_ = false;
     std::optional<Span> first_, last_; // the first group that differs, by the branches taken
     std::int64_t literal_net_ = 0;
-    std::vector<Literal> literal_opens_;
-    std::int64_t literal_opens_lost_ = 0;
-    std::optional<Literal> literal_close_;
+    std::int64_t literal_open_ = 0;             // literal '{' without a literal '}' yet
+    std::optional<Literal> literal_first_open_; // the first of them
+    std::optional<Literal> literal_close_;      // the first literal '}' without a literal '{'
 };
 
 } // namespace mirutona::hint
