@@ -107,6 +107,12 @@ bool takes_open(std::string_view code)
     }
 }
 
+// A comment that opens at `lead` and closes before the line's code.
+bool comment_first(std::string_view text, std::size_t lead)
+{
+    return text.substr(lead).starts_with("/*");
+}
+
 // Which conditional a preprocessor line is: see LineFacts::condition.
 char condition_of(std::string_view directive)
 {
@@ -186,7 +192,10 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     if (preprocessor) in_macro_ = !text.empty() && text.back() == '\\';
     f.after_condition = condition_;
     if (has_code) condition_ = preprocessor && is_condition(text.substr(first));
-    if (!has_code || preprocessor || in_literal || first != lead) return true;
+    // A line that begins with a comment is judged by the code after it, at
+    // the comment's indentation ("/* step 1 */ for (…) {"); not when the
+    // comment began on a line above.
+    if (!has_code || preprocessor || in_literal || (first != lead && !comment_first(text, lead))) return true;
 
     f.code = true;
     f.braces_after_code = braces_after_code_;

@@ -317,6 +317,20 @@ const Shape shapes[] = {
      "\t}\n"
      "}",
      '}', 5, HintSpot::line_start, 5},
+    // A line that begins with a comment, judged by the code after it.
+    {"CommentFirstLines", Language::c,
+     "void f(int n)\n"
+     "{\n"
+     "\t/* step 1 */ for (i = 0; i < n; i++) {\n"
+     "\t\tg();\n"
+     "\t/* step 2 */ h();\n"
+     "}\n"
+     "\n"
+     "void k(void)\n"
+     "{\n"
+     "\tm();\n"
+     "}",
+     '}', 5, HintSpot::line_start, 22},
     // No hint where the indentation says nothing, or more than one brace is lost.
     {"NoIndentation", Language::c,
      "void f(int x) {\n"
