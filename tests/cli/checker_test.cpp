@@ -172,7 +172,11 @@ TEST(Checker, NotesOfEachKind)
         EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
         const CheckerRun sarif = run_checker({"--format=sarif", "--stdin-name=a.c", "-"}, c.text);
         EXPECT_NE(sarif.out.find(c.sarif), std::string::npos) << sarif.out;
-    }
+    }    // --help gives every form and kind.
+    const CheckerRun help = run_checker({"--help"});
+    for (const char* form : {"lost-brace", "行目の前に}", "行目の終わりに{", "行目の終わりに}", "行目に{", "extra-brace", "は余分のようです",
+                             "conditional-braces", "#if/#elseの枝", "brace-in-literal", "文字列の中の{"})
+        EXPECT_NE(help.out.find(form), std::string::npos) << form;
 }
 
 // Columns as gcc counts them: tab stops every 8, wide characters 2.
