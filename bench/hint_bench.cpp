@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -122,7 +123,9 @@ struct Score {
 // What the checker says of a file: the line of its first error, and its hint.
 struct Said {
     std::size_t first_error = 0; // from 1; 0 for none
-    std::optional<BraceHint> hint;
+    std::optional<BraceHint> hint;   // the first note that names a place to add a brace
+    std::optional<BraceHint> extra;  // one that names a brace too many
+    std::vector<BraceHint> notes;    // every note
 };
 
 // Runs the checker on `path` for its JSON, columns in bytes.
@@ -164,19 +167,41 @@ Said ask_checker(const std::string& checker, const std::string& path, bool liter
         const auto line = number_after(at, "{\"line\":");
         const auto column = number_after(at, "\"column\":");
         const std::size_t kind = json.find("\"kind\":\"", at) + 8;
+        BraceHint h;
+        h.line = line;
+        h.at.byte = column;
         if (json.compare(kind, 11, "lost-brace\"") == 0) {
             const std::size_t said_brace = json.find("が抜けているようです", kind);
-            BraceHint h;
             h.brace = json[said_brace - 1];
-            h.line = line;
-            h.at.byte = column;
-            said.hint = h;
+            if (!said.hint) said.hint = h;
+            said.notes.push_back(h);
+        } else if (json.compare(kind, 12, "extra-brace\"") == 0) {
+            h.brace = '}';
+            h.kind = HintKind::extra;
+            if (!said.extra) said.extra = h;
+            said.notes.push_back(h);
+        } else if (json.compare(kind, 19, "conditional-braces\"") == 0 || json.compare(kind, 17, "brace-in-literal\"") == 0) {
+            h.kind = json[kind] == 'c' ? HintKind::conditional : HintKind::literal;
+            said.notes.push_back(h);
         } else if (said.first_error == 0 && json.compare(kind, 4, "bidi") != 0) {
             said.first_error = static_cast<std::size_t>(line);
         }
     }
     return said;
 }
+
+// Whether a note that puts back a brace of `kind` names the place of `truth`.
+bool located(const BraceHint& hint, char kind, const Gap& truth, const std::vector<std::string>& lines, const std::vector<Place>& left)
+{
+    const std::size_t l = static_cast<std::size_t>(hint.line - 1);
+    if (hint.kind != HintKind::lost || hint.brace != kind || l > lines.size()) return false;
+    if (l == lines.size()) return nothing_between(left, truth, {l, 0}, {l, 0}); // after the last line
+    const auto [from, to] = region(lines[l], l, kind);
+    const Gap exact{l, static_cast<std::size_t>(hint.at.byte - 1)}; // the note's own place, in bytes of the line
+    return nothing_between(left, truth, std::min(from, exact), std::max(to, exact));
+}
+
+bool names_a_place(const BraceHint& h) { return h.kind == HintKind::lost || h.kind == HintKind::extra; }
 
 } // namespace
 
@@ -214,8 +239,11 @@ void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::strin
     const auto hint = find_brace_hint(rules, read);
     if (!hint) return;
     ++s.notes;
-    if (find_line_fix(*hint, rules, read)) ++s.line_fixes;
-    const auto fix = find_brace_fix(*hint, rules, read, "\n");
+    if (hint->kind != HintKind::lost && hint->kind != HintKind::extra) return; // explains: no fix
+    const bool extra = hint->kind == HintKind::extra;
+    const auto byte = static_cast<std::size_t>(hint->at.byte - 1);
+    if (extra ? find_remove_line_fix(hint->line, byte, rules, read).has_value() : find_line_fix(*hint, rules, read).has_value()) ++s.line_fixes;
+    const auto fix = extra ? find_remove_fix(hint->line, byte, rules, read, "\n") : find_brace_fix(*hint, rules, read, "\n");
     if (!fix) return;
     ++s.fixes;
     const auto fixed = apply_brace_fix(joined(mutant), 0, *fix, false);
@@ -249,17 +277,17 @@ int main(int argc, char** argv)
 {
     ScanRules rules;
     unsigned seed = 1;
-    bool intact = false;
-    bool fix_mode = false;
+    std::string mode = "lost";
     FixScore fix_score[3]; // a '{' taken out, a '}' taken out, a line "}" alone deleted
     bool show = false;
     std::string checker;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ignore-literals") == 0) rules.literals = true;
-        else if (std::strcmp(argv[i], "--intact") == 0) intact = true;
+        else if (std::strcmp(argv[i], "--intact") == 0) mode = "intact";
+        else if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc) mode = argv[++i];
         else if (std::strcmp(argv[i], "--show") == 0) show = true;
-        else if (std::strcmp(argv[i], "--fix") == 0) fix_mode = true;
+        else if (std::strcmp(argv[i], "--fix") == 0) mode = "fix";
         else if (std::strcmp(argv[i], "--checker") == 0 && i + 1 < argc) checker = argv[++i];
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = static_cast<unsigned>(std::atoi(argv[++i]));
         else paths.push_back(argv[i]);
@@ -269,8 +297,34 @@ int main(int argc, char** argv)
         std::perror("hint_bench: mkdtemp");
         return 2;
     }
+    // What the checker (or the finder in this process) says of the lines.
+    const auto ask = [&](const std::vector<std::string>& lines) {
+        Said said;
+        if (checker.empty()) {
+            const auto h = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
+                for (const std::string& line : lines)
+                    if (!visit(line)) break;
+                return true;
+            });
+            if (h) {
+                said.notes.push_back(*h);
+                if (h->kind == HintKind::lost) said.hint = h;
+                if (h->kind == HintKind::extra) said.extra = h;
+            }
+            if (const auto first = first_error(braces_of(lines, rules))) said.first_error = first->line + 1;
+            return said;
+        }
+        // The text as UTF-8, as the checker would decode the file.
+        const std::string file = temp_dir + (rules.language == Language::java ? "/A.java" : "/a.c");
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines) out << line << '\n';
+        out.close();
+        return ask_checker(checker, file, rules.literals);
+    };
     std::mt19937 rng(seed);
-    Score score[2]; // lost '{', lost '}'
+    Score score[2]; // lost '{', lost '}'; extra '}' in the first
+    int both = 0, half = 0, wrong_two = 0, notes_two = 0;
+    int intact_files = 0, unbalanced = 0, place_notes = 0, explaining = 0;
     int used = 0;
     for (const std::string& path : paths) {
         std::ifstream in(path, std::ios::binary);
@@ -279,18 +333,20 @@ int main(int argc, char** argv)
         std::vector<std::string> lines = decoded.strings();
         rules.language = path.ends_with(".java") ? Language::java : Language::c;
         const std::vector<Place> braces = braces_of(lines, rules);
-        if (intact) {
-            // The hint for the file as it is.
-            const auto h = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
-                for (const std::string& line : lines)
-                    if (!visit(line)) break;
-                return true;
-            });
-            if (h) std::printf("%s: %c %lld:%lld\n", path.c_str(), h->brace, static_cast<long long>(h->line), static_cast<long long>(h->at.column));
+        if (mode == "intact") {
+            // The notes on the file as it is.
+            ++intact_files;
+            if (braces.empty() || !first_error(braces)) continue;
+            ++unbalanced;
+            const Said said = ask(lines);
+            for (const BraceHint& h : said.notes) {
+                ++(names_a_place(h) ? place_notes : explaining);
+                if (show) std::printf("%s: %s %lld:%lld\n", path.c_str(), names_a_place(h) ? "place" : "explains", static_cast<long long>(h.line), static_cast<long long>(h.at.byte));
+            }
             continue;
         }
         if (braces.empty() || first_error(braces)) continue; // only balanced files
-        if (fix_mode) {
+        if (mode == "fix") {
             const std::string original = joined(lines);
             for (int k = 0; k < 3; ++k) {
                 std::vector<std::size_t> of_kind;
@@ -308,49 +364,87 @@ int main(int argc, char** argv)
             }
             continue;
         }
+        if (mode == "extra") {
+            // A '}' on a line of its own, before a line of code inside the
+            // first and last brace, indented as that line.
+            const std::size_t from = braces.front().line + 1;
+            const std::size_t to = braces.back().line;
+            if (to <= from) continue;
+            const std::size_t at = from + rng() % (to - from);
+            const std::size_t lead = lines[at].find_first_not_of(" \t");
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at].substr(0, lead == std::string::npos ? 0 : lead) + "}");
+            Score& s = score[0];
+            ++s.files;
+            const Said said = ask(lines);
+            // Right at that line, or at one whose removal leaves the same code
+            // (a '}' alike with only blank or comment lines between).
+            const auto same_without = [&](std::size_t l) {
+                if (l >= lines.size() || lines[l] != lines[at]) return false;
+                for (std::size_t k = std::min(l, at); k < std::max(l, at); ++k) {
+                    const std::size_t c = lines[k].find_first_not_of(" \t");
+                    const std::string_view rest = c == std::string::npos ? std::string_view{} : std::string_view(lines[k]).substr(c);
+                    if (lines[k] != lines[at] && !rest.empty() && !rest.starts_with("//") && !rest.starts_with("/*") && !rest.starts_with("*"))
+                        return false;
+                }
+                return true;
+            };
+            const bool right = said.extra && same_without(static_cast<std::size_t>(said.extra->line - 1)) && !said.hint;
+            const bool any = std::any_of(said.notes.begin(), said.notes.end(), names_a_place);
+            if (right) ++s.right;
+            else if (any) ++s.wrong;
+            if (!right && show) {
+                const BraceHint* n = said.extra ? &*said.extra : said.hint ? &*said.hint : nullptr;
+                std::printf("%s: %s: } added at %zu", any ? "wrong" : "none", path.c_str(), at + 1);
+                if (n) std::printf(", note %s %c at %lld:%lld", n->kind == HintKind::extra ? "extra" : "lost", n->brace, static_cast<long long>(n->line), static_cast<long long>(n->at.byte));
+                std::printf("\n");
+            }
+            if (said.first_error == at + 1) ++s.first_right;
+            continue;
+        }
         const char kind = used % 2 == 0 ? '{' : '}';
         std::vector<std::size_t> of_kind;
         for (std::size_t k = 0; k < braces.size(); ++k) {
             if (braces[k].brace == kind) of_kind.push_back(k);
         }
-        const Place lost = braces[of_kind[rng() % of_kind.size()]];
         ++used;
+        if (mode == "two") {
+            if (of_kind.size() < 2) continue;
+            std::size_t a = of_kind[rng() % of_kind.size()], b = a;
+            while (b == a) b = of_kind[rng() % of_kind.size()];
+            Place first = braces[std::min(a, b)], second = braces[std::max(a, b)];
+            // The later first, so that the earlier's place stays where it was.
+            lines[second.line].erase(second.at, 1);
+            lines[first.line].erase(first.at, 1);
+            if (first.line == second.line && second.at > first.at) --second.at;
+            const std::vector<Place> left = braces_of(lines, rules);
+            ++score[kind == '{' ? 0 : 1].files;
+            const Said said = ask(lines);
+            int right = 0, wrong = 0;
+            bool got_first = false, got_second = false;
+            for (const BraceHint& h : said.notes) {
+                if (!names_a_place(h)) continue;
+                ++notes_two;
+                if (!got_first && located(h, kind, {first.line, first.at}, lines, left)) got_first = true, ++right;
+                else if (!got_second && located(h, kind, {second.line, second.at}, lines, left)) got_second = true, ++right;
+                else ++wrong;
+            }
+            if (wrong > 0) ++wrong_two;
+            else if (right == 2) ++both;
+            else if (right == 1) ++half;
+            continue;
+        }
+        const Place lost = braces[of_kind[rng() % of_kind.size()]];
         lines[lost.line].erase(lost.at, 1);
         const std::vector<Place> left = braces_of(lines, rules);
         Score& s = score[kind == '{' ? 0 : 1];
         ++s.files;
-
-        Said said;
-        if (checker.empty()) {
-            said.hint = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
-                for (const std::string& line : lines)
-                    if (!visit(line)) break;
-                return true;
-            });
-            if (const auto first = first_error(left)) said.first_error = first->line + 1;
-        } else {
-            // The text as UTF-8, as the checker would decode the file.
-            const std::string file = temp_dir + (rules.language == Language::java ? "/A.java" : "/a.c");
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            for (const std::string& line : lines) out << line << '\n';
-            out.close();
-            said = ask_checker(checker, file, rules.literals);
-        }
-
+        const Said said = ask(lines);
         const Gap truth{lost.line, lost.at};
-        if (const auto& hint = said.hint) {
-            const std::size_t l = static_cast<std::size_t>(hint->line - 1);
-            bool right = hint->brace == kind && l < lines.size() + 1;
-            if (right && l < lines.size()) {
-                const auto [from, to] = region(lines[l], l, kind);
-                // The hint's own place, in bytes of the line.
-                const Gap exact{l, static_cast<std::size_t>(hint->at.byte - 1)};
-                right = nothing_between(left, truth, std::min(from, exact), std::max(to, exact));
-            } else if (right) {
-                right = nothing_between(left, truth, {l, 0}, {l, 0}); // after the last line
-            }
+        const auto* note = said.hint ? &*said.hint : said.extra ? &*said.extra : nullptr;
+        if (note) {
+            const bool right = located(*note, kind, truth, lines, left);
             ++(right ? s.right : s.wrong);
-            if (!right && show) std::printf("wrong: %s: %c lost at %zu:%zu, hint %c at %lld:%lld\n", path.c_str(), kind, lost.line + 1, lost.at + 1, hint->brace, static_cast<long long>(hint->line), static_cast<long long>(hint->at.byte));
+            if (!right && show) std::printf("wrong: %s: %c lost at %zu:%zu, note %c at %lld:%lld\n", path.c_str(), kind, lost.line + 1, lost.at + 1, note->brace, static_cast<long long>(note->line), static_cast<long long>(note->at.byte));
         } else if (show) {
             std::printf("none: %s: %c lost at %zu:%zu\n", path.c_str(), kind, lost.line + 1, lost.at + 1);
         }
@@ -365,7 +459,7 @@ int main(int argc, char** argv)
         std::remove((temp_dir + "/a.c").c_str());
         ::rmdir(temp_dir.c_str());
     }
-    if (fix_mode) {
+    if (mode == "fix") {
         const char* kinds[] = {"{ taken out", "} taken out", "} line deleted"};
         for (int k = 0; k < 3; ++k) {
             const FixScore& f = fix_score[k];
@@ -374,11 +468,17 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    const char* names[] = {"lost {", "lost }"};
-    for (int k = 0; k < 2; ++k) {
-        const Score& s = score[k];
-        std::printf("%s files %d right %d wrong %d hints %d first-error-right %d\n", names[k], s.files, s.right, s.wrong,
-                    s.right + s.wrong, s.first_right);
+    if (mode == "intact") {
+        std::printf("intact files %d unbalanced %d place-notes %d explaining-notes %d\n", intact_files, unbalanced, place_notes, explaining);
+    } else if (mode == "two") {
+        std::printf("two files %d both %d half %d wrong %d notes %d\n", score[0].files + score[1].files, both, half, wrong_two, notes_two);
+    } else {
+        const char* names[] = {"lost {", "lost }"};
+        for (int k = 0; k < (mode == "extra" ? 1 : 2); ++k) {
+            const Score& s = score[k];
+            std::printf("%s files %d right %d wrong %d hints %d first-error-right %d\n", mode == "extra" ? "extra }" : names[k], s.files, s.right, s.wrong,
+                        s.right + s.wrong, s.first_right);
+        }
     }
     return 0;
 }

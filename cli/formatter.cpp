@@ -16,6 +16,12 @@ const char* kind_name(Diagnostic::Kind kind)
         return "fullwidth-brace";
     case Diagnostic::Kind::fullwidth_space:
         return "fullwidth-space";
+    case Diagnostic::Kind::extra_brace:
+        return "extra-brace";
+    case Diagnostic::Kind::conditional_braces:
+        return "conditional-braces";
+    case Diagnostic::Kind::brace_in_literal:
+        return "brace-in-literal";
     case Diagnostic::Kind::bidi_control:
         break;
     }
@@ -30,6 +36,9 @@ const char* severity_name(Diagnostic::Kind kind)
     case Diagnostic::Kind::fullwidth_space:
         return "warning";
     case Diagnostic::Kind::lost_brace:
+    case Diagnostic::Kind::extra_brace:
+    case Diagnostic::Kind::conditional_braces:
+    case Diagnostic::Kind::brace_in_literal:
         return "note";
     default:
         return "error";

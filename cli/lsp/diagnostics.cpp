@@ -178,7 +178,7 @@ std::string diagnostics_json(const CheckedText& checked, const Document& doc, co
     Range note_range;
     for (const Diagnostic& d : checked.problems) {
         ranges.push_back(places.range_of(d));
-        if (d.kind == Diagnostic::Kind::lost_brace) {
+        if (severity_of(d.kind) == 3) { // the note, of any kind
             note = &d;
             note_range = ranges.back();
         }

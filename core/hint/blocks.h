@@ -21,6 +21,7 @@ constexpr std::size_t no_brace = std::size_t(-1);
 struct PutBack {
     bool close_first = false;
     std::size_t open_before = no_brace;
+    std::size_t leave_out = no_brace; // or this brace of the line taken away
 };
 
 // Follows the blocks of a text and counts the lines that disagree with them:
@@ -34,6 +35,10 @@ public:
     template <class Note>
     void line(const LineFacts& f, Note&& note, PutBack put = {})
     {
+        if (put.leave_out != no_brace) [[unlikely]] {
+            line_without(f, note, put.leave_out);
+            return;
+        }
         const bool close_first = put.close_first;
         open_before_ = put.open_before;
         const auto& braces = *f.braces;
@@ -110,6 +115,25 @@ public:
         }
         open_blocks(f, k, f.opener, f.in_parens ? f.indent : f.opener, note);
     }
+    // The line without one of its braces; a '}' alone leaves a blank line.
+    template <class Note>
+    [[gnu::noinline]] void line_without(const LineFacts& f, Note& note, std::size_t leave_out)
+    {
+        if (leave_out >= f.braces->size()) {
+            line(f, note);
+            return;
+        }
+        std::vector<std::pair<std::size_t, char>> braces = *f.braces;
+        braces.erase(braces.begin() + static_cast<std::ptrdiff_t>(leave_out));
+        LineFacts g = f;
+        g.braces = &braces;
+        if (leave_out == 0 && f.leading_close) {
+            g.leading_close = false;
+            g.code = !f.bare_close;
+            g.bare_close = false;
+        }
+        line(g, note);
+    }
     void put_close();
     void put_open(int opener, bool flat) { push(Block{opener, opener, -1, true, flat}); }
 
@@ -118,6 +142,12 @@ public:
     std::int64_t disagreements() const { return disagreements_; }
     bool too_deep() const { return too_deep_; }
     bool doubtful() const { return doubtful_; }
+    // The indentation of the innermost block's lines; -1 for none.
+    int content() const { return depth() > 0 ? blocks_.back().content : -1; }
+    bool indented() const { return indented_ > 0; }
+    bool in_flat() const { return depth() > 0 && blocks_.back().flat; }
+    // The disagreements since the innermost block was opened.
+    std::int64_t in_block() const { return depth() > 0 ? disagreements_ - blocks_.back().since : disagreements_; }
     bool unindented() const { return with_lines_ > 0 && indented_ == 0; }
     std::int64_t mixed() const { return mixed_; }
 
@@ -131,6 +161,7 @@ private:
         bool crowded = false; // other braces follow its '{' on that line
         bool settled = false; // two of its lines agree on its indentation
         std::uint64_t name = 0; // a namespace's
+        std::int64_t since = 0; // the disagreements before it was opened
     };
 
     static bool says(const LineFacts& f, std::uint64_t name)
@@ -169,8 +200,12 @@ private:
 
     void push(const Block& b)
     {
-        if (blocks_.size() > most_hint_depth) too_deep_ = true;
-        else blocks_.push_back(b);
+        if (blocks_.size() > most_hint_depth) {
+            too_deep_ = true;
+        } else {
+            blocks_.push_back(b);
+            blocks_.back().since = disagreements_;
+        }
     }
 
     template <class Note>

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/hint/line_facts.h"
 #include "core/hint/places.h"
 #include "core/hint/trial.h"
 
@@ -22,11 +23,72 @@ using hint::no_brace;
 using hint::Place;
 using hint::Tried;
 
+namespace {
+
+// The best of the places `of` takes, by main's rule: it must beat every
+// place of another gap clearly and leave the text agreeing with itself nearly
+// everywhere.
+const Tried* best_of(const std::vector<Tried>& tried, const hint::FirstReading& first, const hint::Blocks& blocks, bool extra)
+{
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
+    const auto fits = [](const Tried& t) { return t.blocks.depth() == 0 && t.blocks.unpaired() == 0 && !t.blocks.too_deep(); };
+    const Tried* best = nullptr;
+    for (const Tried& t : tried) {
+        if (t.place.extra != extra || !fits(t)) continue;
+        if (!best || t.blocks.disagreements() < best->blocks.disagreements()) best = &t;
+    }
+    if (!best || best->blocks.doubtful()) return nullptr;
+    // At the end, code that closes what a macro opened leaves the place open.
+    if (best->place.at_end && best->blocks.mixed() > 0) return nullptr;
+    std::int64_t second = none;
+    for (const Tried& t : tried) {
+        if (t.place.extra != extra || t.place.gap == best->place.gap || !fits(t)) continue;
+        second = std::min(second, t.blocks.disagreements());
+    }
+    const std::int64_t left = best->blocks.disagreements();
+    if (second != none && second <= left) return nullptr;
+    if (!best->place.at_end && blocks.disagreements() <= left) return nullptr;
+    if (left > 2 + first.judged / 10) return nullptr;
+    return best;
+}
+
+// The fewest disagreements any place of the other reading leaves.
+std::int64_t fewest(const std::vector<Tried>& tried, bool extra)
+{
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (const Tried& t : tried) {
+        if (t.place.extra != extra || t.blocks.depth() != 0 || t.blocks.unpaired() != 0 || t.blocks.too_deep()) continue;
+        least = std::min(least, t.blocks.disagreements());
+    }
+    return least;
+}
+
+} // namespace
+
 std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintLines& read)
 {
-    const hint::FirstReading first = hint::read_first(rules, read);
+    hint::FirstReading first = hint::read_first(rules, read);
+    // Read again with the tab width the text's own indentation shows.
+    if (first.readable && first.tab != 8) first = hint::read_first(rules, read, first.tab);
+    if (!first.readable) return std::nullopt;
+    // What the compiler never sees explains the count; nothing to add.
+    if (first.explained) {
+        BraceHint h = *first.explained;
+        const auto byte = static_cast<std::size_t>(h.at.byte);
+        bool found = false;
+        std::int64_t n = 0;
+        read([&](std::string_view line) {
+            if (++n < h.line) return true;
+            h.at = hint::position_after(line, byte);
+            h.at.line = n;
+            found = true;
+            return false;
+        });
+        if (!found) return std::nullopt;
+        return h;
+    }
     // A text without indentation says nothing.
-    if (!first.readable || first.unindented) return std::nullopt;
+    if (first.unindented) return std::nullopt;
 
     std::vector<Place> places;
     if (first.unpaired == 0 && first.depth == 1) {
@@ -35,40 +97,30 @@ std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintL
         if (first.last_code_line < first.lines) places.push_back(Place{'}', first.last_code_line + 1, 0, first.braces, 0, true});
         else places.push_back(Place{'}', first.last_code_line, first.last_code_end, first.braces, 0, true});
     } else if (first.unpaired == 1 && first.depth == 0) {
+        // A '{' lost, or a '}' too many.
         places = first.opens;
+        // A '}' too many only where indented blocks and lines enough can tell.
+        if (first.indented && first.judged > 2) places.insert(places.end(), first.extras.begin(), first.extras.end());
     }
     if (places.empty()) return std::nullopt;
 
-    const auto trial = hint::try_places(rules, read, std::move(places));
+    const auto trial = hint::try_places(rules, read, std::move(places), first.tab);
     if (!trial) return std::nullopt;
     const std::vector<Tried>& tried = trial->tried;
-    const hint::Blocks& blocks = trial->blocks;
-
-    // The best place, which must beat every place of another gap clearly and
-    // leave the text agreeing with itself nearly everywhere.
-    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
-    const Tried* best = nullptr;
-    for (const Tried& t : tried) {
-        if (t.blocks.depth() != 0 || t.blocks.unpaired() != 0 || t.blocks.too_deep()) continue;
-        if (!best || t.blocks.disagreements() < best->blocks.disagreements()) best = &t;
-    }
-    if (!best || best->blocks.doubtful()) return std::nullopt;
-    // At the end, code that closes what a macro opened leaves the place open.
-    if (best->place.at_end && best->blocks.mixed() > 0) return std::nullopt;
-    std::int64_t second = none;
-    for (const Tried& t : tried) {
-        if (t.place.gap == best->place.gap || t.blocks.depth() != 0 || t.blocks.unpaired() != 0) continue;
-        second = std::min(second, t.blocks.disagreements());
-    }
-    const std::int64_t left = best->blocks.disagreements();
-    if (second != none && second <= left) return std::nullopt;
-    if (!best->place.at_end && blocks.disagreements() <= left) return std::nullopt;
-    if (left > 2 + first.judged / 10) return std::nullopt;
-    const Place& p = best->place;
+    const Tried* lost = best_of(tried, first, trial->blocks, false);
+    const Tried* extra = best_of(tried, first, trial->blocks, true);
+    // A '}' too many only where the reading clearly prefers it: no head
+    // above at its indentation could have lost a '{' it closes, and no brace
+    // put back reads as well.
+    if (extra && !(extra->place.clear && extra->blocks.disagreements() < fewest(tried, false))) extra = nullptr;
+    if (extra && lost && lost->blocks.disagreements() <= extra->blocks.disagreements()) extra = nullptr;
+    if (extra) return BraceHint{'}', extra->place.line, HintSpot::in_line, extra->at, HintKind::extra};
+    if (!lost) return std::nullopt;
+    const Place& p = lost->place;
     const HintSpot spot = p.before_brace != no_brace    ? HintSpot::in_line
                           : p.brace == '{' || (p.at_end && p.byte > 0) ? HintSpot::line_end
                                                                         : HintSpot::line_start;
-    return BraceHint{p.brace, p.line, spot, best->at};
+    return BraceHint{p.brace, p.line, spot, lost->at};
 }
 
 } // namespace mirutona

@@ -32,11 +32,23 @@ enum class HintSpot {
     fullwidth,  // there, written full-width (｛ or ｝): read as its brace, it balances the text
 };
 
+// What the note says: where a brace was lost, which brace is one too many,
+// or why the count is off although the compiler sees no fault (the explaining
+// kinds name lines, no place to change).
+enum class HintKind {
+    lost,        // a brace to add at `at`
+    extra,       // the '}' at `at` to take away
+    conditional, // the branches of "#if"…"#endif" from `line` to `last_line` differ in their braces
+    literal,     // braces inside a string or character literal on `line` make up the difference
+};
+
 struct BraceHint {
-    char brace = '\0';     // the brace that seems to be missing
+    char brace = '\0';     // the brace that seems to be missing (extra: the brace too many; literal: the one in it)
     std::int64_t line = 0; // where it would go
     HintSpot spot = HintSpot::line_start;
     TextPosition at;       // the place itself
+    HintKind kind = HintKind::lost;
+    std::int64_t last_line = 0; // conditional: the "#endif" line
 };
 
 // Reads the text twice, in memory that does not grow with it; stops at the

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "core/hint/hint_input.h"
+#include "core/text/char_width.h"
+#include "core/text/utf8.h"
 
 namespace mirutona::hint {
 
@@ -60,16 +62,87 @@ std::uint64_t namespace_name(std::string_view code)
     return end > at ? name_hash(code.substr(at, end - at)) : 0;
 }
 
-bool has_word(std::string_view code, std::string_view word)
+// Looked for by its letter at `pivot`, the rarest in code, then the whole word.
+bool has_word(std::string_view code, std::string_view word, std::size_t pivot)
 {
-    for (std::size_t at = code.find(word); at != std::string_view::npos; at = code.find(word, at + 1)) {
+    if (code.size() < word.size()) return false;
+    for (std::size_t p = code.find(word[pivot], pivot); p != std::string_view::npos; p = code.find(word[pivot], p + 1)) {
+        const std::size_t at = p - pivot;
         const std::size_t end = at + word.size();
-        if ((at == 0 || !is_word(code[at - 1])) && (end == code.size() || !is_word(code[end]))) return true;
+        if (end > code.size()) return false;
+        if (code.compare(at, word.size(), word) == 0 && (at == 0 || !is_word(code[at - 1])) && (end == code.size() || !is_word(code[end])))
+            return true;
     }
     return false;
 }
 
+// An annotation alone on its line ("@Override", "@SuppressWarnings(…)").
+bool is_annotation(std::string_view code)
+{
+    if (!code.starts_with('@') || code.starts_with("@interface")) return false;
+    std::size_t i = 1;
+    while (i < code.size() && (is_word(code[i]) || code[i] == '.')) ++i;
+    while (i < code.size() && is_space(code[i])) ++i;
+    if (i == code.size()) return true;
+    if (code[i] != '(') return false;
+    int depth = 0;
+    for (; i < code.size(); ++i) {
+        if (code[i] == '(') ++depth;
+        else if (code[i] == ')' && --depth == 0) return i + 1 == code.size();
+    }
+    return true; // its arguments go on below
+}
+
+// Whether a block's '{' may follow the end of a line of code: not after an
+// operator that wants more ("a &&", "x +") nor after an annotation.
+bool takes_open(std::string_view code)
+{
+    if (is_annotation(code)) return false;
+    // Not '>' ("class A<T>"), '=' nor '(' ("int a[] =" and its "{" below).
+    switch (code.back()) {
+    case '&': case '|': case '+': case '-': case '*': case '/': case '%': case '^': case '!': case '~': case '.': case '?':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A comment that opens at `lead` and closes before the line's code.
+bool comment_first(std::string_view text, std::size_t lead)
+{
+    return text.substr(lead).starts_with("/*");
+}
+
+// Which conditional a preprocessor line is: see LineFacts::condition.
+char condition_of(std::string_view directive)
+{
+    directive.remove_prefix(1); // '#'
+    while (!directive.empty() && is_space(directive.front())) directive.remove_prefix(1);
+    const auto word = [&](std::string_view w) {
+        return directive.starts_with(w) && (directive.size() == w.size() || !is_word(directive[w.size()]));
+    };
+    if (word("if") || word("ifdef") || word("ifndef")) return '#';
+    if (word("else")) return 'E';
+    if (word("elif") || word("elifdef") || word("elifndef")) return 'e';
+    if (word("endif")) return '/';
+    return '\0';
+}
+
 } // namespace
+
+TextPosition position_after(std::string_view line, std::size_t n)
+{
+    TextPosition p;
+    for (std::size_t i = 0; i < n && i < line.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_char(line, i, len);
+        p.column = next_column(p.column, c);
+        p.character += 1;
+        p.byte += static_cast<std::int64_t>(len); // a byte that is not UTF-8 counts as itself
+        i += len;
+    }
+    return p;
+}
 
 bool LineReader::read(std::string_view text, LineFacts& f)
 {
@@ -89,25 +162,40 @@ bool LineReader::read(std::string_view text, LineFacts& f)
 
     const bool in_literal = lexer_.line(text, marks_);
     f.marks = &marks_;
-    std::size_t first = text.size();
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (marks_[i] != Mark::comment && !is_space(text[i])) {
-            if (first == text.size()) first = i;
-            last = i;
-        }
-    }
+    // The first and last bytes that are neither blank nor comment, looked
+    // for from each end.
+    const auto counts = [&](std::size_t i) { return marks_[i] != Mark::comment && !is_space(text[i]); };
+    std::size_t first = 0;
+    while (first < text.size() && !counts(first)) ++first;
+    std::size_t last = text.size();
+    while (last > first && !counts(last - 1)) --last;
+    last = last > first ? last - 1 : 0;
     std::size_t lead = 0;
     while (lead < text.size() && is_space(text[lead])) ++lead;
-    for (std::size_t i = 0; i < lead; ++i) f.indent = text[i] == '\t' ? (f.indent / 8 + 1) * 8 : f.indent + 1;
+    bool tabs = false, spaces = false;
+    for (std::size_t i = 0; i < lead; ++i) {
+        tabs = tabs || text[i] == '\t';
+        spaces = spaces || text[i] != '\t';
+        f.indent = text[i] == '\t' ? (f.indent / tab_ + 1) * tab_ : f.indent + 1;
+    }
+    f.lead = static_cast<int>(lead);
+    f.lead_kind = tabs && spaces ? '+' : tabs ? '\t' : spaces ? ' ' : '\0';
     f.opener = f.indent;
 
     const bool has_code = first < text.size();
+    f.text = has_code;
     const bool preprocessor = in_macro_ || (has_code && text[first] == '#');
+    if (!in_macro_ && has_code && text[first] == '#') {
+        f.condition = condition_of(text.substr(first));
+        f.first = first;
+    }
     if (preprocessor) in_macro_ = !text.empty() && text.back() == '\\';
     f.after_condition = condition_;
     if (has_code) condition_ = preprocessor && is_condition(text.substr(first));
-    if (!has_code || preprocessor || in_literal || first != lead) return true;
+    // A line that begins with a comment is judged by the code after it, at
+    // the comment's indentation ("/* step 1 */ for (…) {"); not when the
+    // comment began on a line above.
+    if (!has_code || preprocessor || in_literal || (first != lead && !comment_first(text, lead))) return true;
 
     f.code = true;
     f.braces_after_code = braces_after_code_;
@@ -127,7 +215,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
         f.macro = true;
         return true;
     }
-    const bool flat = has_word(code_text, "namespace") || has_word(code_text, "extern");
+    const bool flat = has_word(code_text, "namespace", 4) || has_word(code_text, "extern", 1); // 'p', 'x'
     if (flat) statement_name_ = namespace_name(code_text);
     // "namespace a" and its '{' on the next line; deeper lines after a
     // namespace head that lost its '{' are its content.
@@ -137,6 +225,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     if (f.flat) f.name = statement_name_;
     f.leading_close = !sink_.braces.empty() && sink_.braces.front() == std::make_pair(first, '}');
     f.bare_close = code_text == "}";
+    f.takes_open = takes_open(code_text);
     if (f.leading_close) {
         // The words of the comment that follows.
         std::size_t n = 0;

@@ -13,6 +13,7 @@
 #include "core/check/scan_bytes.h"
 #include "core/check/scan_rules.h"
 #include "core/hint/lexer.h"
+#include "core/text/position_tracker.h"
 
 namespace mirutona::hint {
 
@@ -33,6 +34,7 @@ struct LineBraces {
 struct LineFacts {
     std::int64_t number = 0;
     bool code = false;          // a line of code that indentation speaks for
+    bool text = false;          // holds more than blanks and comments (code, a preprocessor line, a literal)
     bool continued = false;     // goes on with a statement begun above
     bool in_parens = false;     // begins inside parentheses or brackets
     bool label = false;
@@ -44,10 +46,14 @@ struct LineFacts {
     bool macro = false;           // a macro alone on the line
     bool flat_head = false;       // says "namespace" or "extern" itself
     bool bare_close = false;      // "}" alone
+    bool takes_open = true;       // a '{' may follow its end (not "@Override", "a &&")
+    char condition = '\0';        // '#' for "#if", "#ifdef", "#ifndef"; 'e' for "#elif…", 'E' for "#else", '/' for "#endif"
     std::int64_t braces_after_code = 0; // braces that count up to the end of the line of code above
     std::uint64_t name = 0;       // of the namespace a line of its head names ("extern" for extern "C")
     std::array<std::uint64_t, 6> said{}; // words of a comment after a leading '}' ("// namespace a")
     int indent = 0;
+    int lead = 0;               // blanks before its first character
+    char lead_kind = '\0';      // ' ' spaces only, '\t' tabs only, '+' both, '\0' none
     int opener = 0;             // the indentation a block opened on this line answers to
     std::size_t first = 0;      // bytes of its code
     std::size_t end = 0;
@@ -56,6 +62,9 @@ struct LineFacts {
     const std::vector<std::pair<std::size_t, char>>* braces = nullptr;
     const std::vector<char>* marks = nullptr; // Mark of each byte
 };
+
+// The place just after the first `n` bytes of a line.
+TextPosition position_after(std::string_view line, std::size_t n);
 
 // Turns lines into their facts.
 class LineReader {
@@ -70,9 +79,12 @@ public:
 
     // False for a line beyond what the finder reads.
     bool read(std::string_view text, LineFacts& f);
+    // The columns a tab counts to (8 unless the text tells otherwise).
+    void tab_width(int width) { tab_ = width; }
 
 private:
     bool literals_;
+    int tab_ = 8;
     LineBraces sink_;
     scan::WindowScanner<LineBraces> window_;
     scan::LiteralScanner<LineBraces> literal_;

@@ -2,10 +2,12 @@
 // The hint's first reading: the places where a brace may have been lost.
 #include "core/hint/places.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
 #include "core/hint/line_facts.h"
+#include "core/hint/unseen.h"
 
 namespace mirutona::hint {
 
@@ -22,28 +24,48 @@ struct Statement {
     bool open;
     bool flat;
     std::int64_t gap;
+    bool takes = true; // a '{' may follow its end (not "@Override", "a &&")
 };
 
 void add_place(std::vector<Place>& places, const Place& p)
 {
     if (places.size() >= most_places) return;
     for (const Place& q : places) {
-        if (q.line == p.line && q.byte == p.byte && q.brace == p.brace) return;
+        if (q.line == p.line && q.byte == p.byte && q.brace == p.brace && q.extra == p.extra) return;
     }
     places.push_back(p);
 }
 
 } // namespace
 
-FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
+FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int tab)
 {
     FirstReading r;
     LineReader reader(rules);
+    reader.tab_width(tab);
+    // The tab width: two statements in a row at the same depth of blocks,
+    // one indented with tabs only and one with spaces only, vote for the
+    // width that makes them agree.
+    struct Lead {
+        int lead = 0;
+        char kind = '\0';
+    };
+    std::array<Lead, 32> leads{}; // the last statement's at each depth
+    std::array<int, 9> votes{};
     Blocks blocks;
     std::vector<Statement> statements; // by indentation, ascending
     std::optional<Statement> last_flat; // the last namespace or extern "C" head
     std::optional<Statement> flat_closer; // what the '}' that closed the last namespace may have closed instead
     LineFacts f;
+    Unseen unseen;
+    // The '}' alone on the line of code just above, and the first of a run
+    // of such lines alike: taking away any of them leaves the same text.
+    std::optional<Place> bare_above;
+    std::optional<Place> bare_run;
+    int last_indent = 0; // of the last line of code that indentation speaks for
+    bool last_takes = true; // the last line of code may be followed by a '{'
+    int bare_content = -1;  // the indentation of the lines of the block the '}' above closed
+    bool bare_quiet = false; // and that '}' met no disagreement
     const auto head = [&](int indent, bool or_equal) -> const Statement* {
         for (auto s = statements.rbegin(); s != statements.rend(); ++s) {
             if (s->indent < indent || (or_equal && s->indent == indent)) return &*s;
@@ -51,6 +73,44 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
         return nullptr;
     };
     const auto note = [&](Disagreement d, const LineFacts& line) {
+        // A '}' alone on its line that closes a block at the wrong
+        // indentation, or closes nothing, may be one too many: "} else",
+        // "} Name;" and "});" close something. Not a namespace's '}', which
+        // indentation does not speak for, nor one that names what it closes.
+        if (line.bare_close && (d == Disagreement::deep_close || d == Disagreement::shallow_close || d == Disagreement::unpaired_close)
+            && blocks.unpaired() == (d == Disagreement::unpaired_close ? 1 : 0) && line.said[0] == 0
+            // Nor one kept for some compilers only ("#ifdef __cplusplus"), nor a namespace's.
+            && !line.after_condition && !blocks.in_flat() && !(last_flat && last_flat->open)) {
+            Place p = bare_above && bare_above->opener == line.indent ? *bare_run
+                                                                      : Place{'}', line.number, line.first, line.braces_before, line.indent};
+            p.extra = true;
+            // Clear when the lines before it agree with their blocks, it
+            // stands among the lines of the block it closes (or after lines
+            // no deeper, closing nothing), and no statement above at its
+            // indentation could have lost the '{' that this '}' closes.
+            const Statement* s = head(line.indent, true);
+            p.clear = !(s && s->indent == line.indent && s->open && s->takes && !s->flat)
+                      && blocks.in_block() == 1
+                      && (d == Disagreement::unpaired_close ? last_indent <= line.indent
+                          : d == Disagreement::deep_close
+                              // or deeper, after an operator that wants more ("a &&")
+                              ? line.indent == blocks.content() || (line.indent > blocks.content() && line.continued && !last_takes)
+                              : true);
+            add_place(r.extras, p);
+        }
+        // A line inside no block just after a '}' alone that closed a block
+        // without a word against it: that '}' may have come too early, the
+        // line being one of the block it closed. (Inside a block, a '{' lost
+        // from a block of its own that follows is as likely.)
+        if (d == Disagreement::deep_line && bare_above && bare_quiet && line.indent == bare_content && blocks.unpaired() == 0
+            && blocks.depth() == 0
+            && !line.after_condition && !(last_flat && last_flat->open)) {
+            Place p = *bare_run;
+            p.extra = true;
+            const Statement* s = head(bare_above->opener, true);
+            p.clear = !(s && s->indent == bare_above->opener && s->open && s->takes && !s->flat) && blocks.in_block() == 1;
+            add_place(r.extras, p);
+        }
         switch (d) {
         case Disagreement::shallow_line:
         case Disagreement::shallow_close:
@@ -77,19 +137,38 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
                 add_place(r.opens, Place{'{', last_flat->line, last_flat->end, last_flat->gap, last_flat->indent, false, true});
             if (unpaired && flat_closer) add_place(r.opens, Place{'{', flat_closer->line, flat_closer->end, flat_closer->gap, flat_closer->indent});
             if (unpaired && line.after_condition) break;
-            if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && !s->flat)
+            if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && s->takes && !s->flat)
                 add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
             break;
         }
         }
     };
+    bool stopped = false;
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f) || f.number > most_hint_lines) {
             r.readable = false;
             return false;
         }
+        unseen.line(f);
         const bool none_unpaired = blocks.unpaired() == 0;
+        const int content = blocks.content();
+        const std::size_t depth = blocks.depth();
+        const std::int64_t before = blocks.disagreements();
         blocks.line(f, note);
+        if (f.text) {
+            if (f.code && f.bare_close) {
+                const Place here{'}', f.number, f.first, f.braces_before, f.indent}; // `opener`: its indentation
+                if (!bare_above || bare_above->opener != f.indent) bare_run = here;
+                bare_above = here;
+                bare_content = content;
+                bare_quiet = blocks.disagreements() == before;
+            } else if (bare_above) {
+                bare_above.reset();
+                bare_run.reset();
+            }
+            if (f.code && !f.continued && !f.label) last_indent = f.indent;
+            if (f.code && !f.label) last_takes = f.takes_open;
+        }
         if (f.code && none_unpaired) {
             // A line with more '}' than '{' after its first character may
             // have lost a '{' itself ("{ a, b },", "f() }").
@@ -116,6 +195,16 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
         ++r.judged;
         r.last_code_line = f.number;
         r.last_code_end = f.end;
+        if (!f.continued && !f.label && !f.macro && !f.leading_close && depth < leads.size()) {
+            const Lead& last = leads[depth];
+            if (last.kind != f.lead_kind && (last.kind == '\t' || f.lead_kind == '\t') && (last.kind == ' ' || f.lead_kind == ' ')) {
+                const int tabs = last.kind == '\t' ? last.lead : f.lead;
+                const int spaces = last.kind == ' ' ? last.lead : f.lead;
+                for (const int w : {8, 4, 2})
+                    if (spaces == w * tabs) ++votes[static_cast<std::size_t>(w)];
+            }
+            leads[depth] = Lead{f.lead, f.lead_kind};
+        }
         if (f.macro || (f.label && !f.flat_head)) return true;
         if (f.flat_head && text[f.end - 1] != ';') {
             // The last that has not had its '{' yet.
@@ -132,20 +221,29 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read)
             s.line = f.number;
             s.end = f.end;
             s.open = f.ends_open;
+            s.takes = f.takes_open;
             s.flat = s.flat || f.flat;
             s.gap = f.braces_after;
         } else {
             while (!statements.empty() && statements.back().indent >= f.indent) statements.pop_back();
-            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after});
+            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after, f.takes_open});
         }
         // A second '}' without partner: more than one brace is missing.
-        return blocks.unpaired() < 2;
+        if (blocks.unpaired() >= 2) stopped = true;
+        return !stopped;
     });
     r.readable = r.readable && ok && !blocks.too_deep();
+    if (r.readable && !stopped) r.explained = unseen.explain(r.lines);
     r.braces = f.braces_after;
     r.depth = static_cast<std::int64_t>(blocks.depth());
     r.unpaired = blocks.unpaired();
     r.unindented = blocks.unindented();
+    r.indented = blocks.indented();
+    r.tab = tab;
+    for (const int w : {4, 2}) {
+        const int v = votes[static_cast<std::size_t>(w)];
+        if (v >= 2 && v > votes[8] && v > votes[static_cast<std::size_t>(r.tab)]) r.tab = w;
+    }
     return r;
 }
 

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/check/scan_rules.h"
 #include "core/hint/blocks.h"
+#include "core/hint/brace_hint.h"
 #include "core/hint/hint_input.h"
 
 namespace mirutona::hint {
@@ -21,6 +23,8 @@ struct Place {
     bool at_end = false; // '}' after the last line
     bool flat = false;    // '{': for a namespace or extern "C"
     std::size_t before_brace = no_brace; // '{': before this brace of the line, not after it
+    bool extra = false;   // '}': the line's brace at `byte` is one too many, not one lost
+    bool clear = false;   // extra: no head above at its indentation could have lost a '{' it closes
 };
 
 struct FirstReading {
@@ -33,12 +37,17 @@ struct FirstReading {
     std::int64_t unpaired = 0;
     std::int64_t judged = 0;
     bool unindented = false; // blocks have lines of their own, none of them indented
+    bool indented = false;
+    int tab = 8; // the tab width the text's indentation agrees with best (8, 4 or 2)   // some block of code has lines deeper than the line that opened it
     std::vector<Place> closes; // since the text last came back to depth 0
     std::vector<Place> opens;  // before the first '}' without partner
+    std::vector<Place> extras; // '}' alone on a line that may be one too many, up to the first without partner
+    std::optional<BraceHint> explained; // an imbalance the compiler never sees ("#if" branches, literals); `at.byte`: bytes before it
 };
 
 // Reads the text once, following its blocks, and gathers the places where a
 // brace may have been lost.
-FirstReading read_first(const ScanRules& rules, const ReadHintLines& read);
+// `tab`: the columns a tab counts to.
+FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int tab = 8);
 
 } // namespace mirutona::hint

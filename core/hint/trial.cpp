@@ -10,13 +10,26 @@
 
 namespace mirutona::hint {
 
-std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places)
+namespace {
+
+// The index of the brace at `byte` among the line's braces.
+std::size_t brace_at(const std::vector<std::pair<std::size_t, char>>& braces, std::size_t byte)
+{
+    for (std::size_t k = 0; k < braces.size(); ++k)
+        if (braces[k].first == byte) return k;
+    return no_brace;
+}
+
+} // namespace
+
+std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, int tab)
 {
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.line < b.line; });
     std::vector<Tried> tried;
     tried.reserve(places.size());
     std::size_t next = 0; // the first place not yet tried
     LineReader reader(rules);
+    reader.tab_width(tab);
     Blocks blocks;
     LineFacts f;
     bool readable = true;
@@ -45,8 +58,10 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
         for (std::size_t i = 0; i < tried.size(); ++i) {
             PutBack put;
             if (i >= before) {
-                put.close_first = tried[i].place.brace == '}';
-                put.open_before = tried[i].place.before_brace;
+                const Place& p = tried[i].place;
+                put.close_first = p.brace == '}' && !p.extra;
+                put.open_before = p.before_brace;
+                if (p.extra) put.leave_out = brace_at(*f.braces, p.byte);
             }
             tried[i].blocks.line(f, ignore, put);
         }

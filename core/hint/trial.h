@@ -26,6 +26,6 @@ struct Trial {
 
 // Reads the text again with the brace of each place put back, all places at
 // once; nothing when the text could not be read.
-std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places);
+std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, int tab = 8);
 
 } // namespace mirutona::hint

@@ -23,6 +23,12 @@ std::string diagnostic_text(const Diagnostic& d)
         return unclosed_text(d.line, d.brace);
     case Diagnostic::Kind::lost_brace:
         return hint_text(BraceHint{d.brace, d.line, d.spot, {}});
+    case Diagnostic::Kind::extra_brace:
+        return hint_text(BraceHint{d.brace, d.line, d.spot, {}, HintKind::extra});
+    case Diagnostic::Kind::conditional_braces:
+        return hint_text(BraceHint{d.brace, d.line, d.spot, {}, HintKind::conditional, d.last_line});
+    case Diagnostic::Kind::brace_in_literal:
+        return hint_text(BraceHint{d.brace, d.line, d.spot, {}, HintKind::literal});
     case Diagnostic::Kind::fullwidth_brace:
         return std::to_string(d.line) + "行目の" + (d.brace == '{' ? "｛" : "｝") + "は全角です";
     case Diagnostic::Kind::fullwidth_space:

@@ -19,6 +19,9 @@ struct Diagnostic {
         lost_brace,      // where a brace was probably lost, judged from indentation: a note
         fullwidth_brace, // ｛ or ｝ outside comments (and literals, when they are read): a warning
         fullwidth_space, // a line whose indentation holds an ideographic space U+3000: a warning
+        extra_brace,     // a '}' that seems one too many, judged the same way as lost_brace: a note
+        conditional_braces, // "#if" branches whose braces differ make up the imbalance: a note
+        brace_in_literal,   // braces inside a literal make up the imbalance (the window's rules): a note
     };
     Kind kind;
     std::int64_t line = 0;
@@ -28,6 +31,7 @@ struct Diagnostic {
     std::u32string chars;    // bidi_control: each character found on the line, once, in order; fullwidth_*: the character
     std::int64_t byte = 0;   // the same in bytes of the line as UTF-8, from 1
     HintSpot spot = HintSpot::line_start; // lost_brace: where on the line
+    std::int64_t last_line = 0; // conditional_braces: the "#endif" line
     std::optional<BraceFix> fix = std::nullopt; // a note's: the change that puts the brace back
 
     static Diagnostic at(Kind kind, std::int64_t line, const TextPosition& pos, char brace);
@@ -35,7 +39,8 @@ struct Diagnostic {
 
 // "5行目の}に対応する{がありません", "5行目の{が閉じられていません",
 // "5行目に表示順を変える制御文字 U+202E があります",
-// "5行目の前に}が抜けているようです（インデントから見た推測）", "5行目の｝は全角です",
+// "5行目の前に}が抜けているようです（インデントから見た推測）" and the note's other
+// forms (report.h), "5行目の｝は全角です",
 // "5行目のインデントに全角スペースがあります".
 std::string diagnostic_text(const Diagnostic& d);
 

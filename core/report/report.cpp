@@ -15,6 +15,17 @@ std::string hint_text(const BraceHint& hint)
         const char* wide = hint.brace == '{' ? "｛" : "｝";
         return std::to_string(hint.line) + "行目の" + wide + "は全角です。半角の" + hint.brace + "なら数が合います";
     }
+    const std::string line = std::to_string(hint.line);
+    switch (hint.kind) {
+    case HintKind::extra:
+        return line + "行目の" + hint.brace + "は余分のようです（インデントから見た推測）";
+    case HintKind::conditional:
+        return line + "行目から" + std::to_string(hint.last_line) + "行目の#if/#elseの枝で{}の数が違います（コンパイラには片方しか見えません）";
+    case HintKind::literal:
+        return line + "行目の文字列の中の" + hint.brace + "が数に入っています";
+    case HintKind::lost:
+        break;
+    }
     const char* where = hint.spot == HintSpot::line_start ? "行目の前に" : hint.spot == HintSpot::line_end ? "行目の終わりに" : "行目に";
     return std::to_string(hint.line) + where + hint.brace + "が抜けているようです（インデントから見た推測）";
 }

@@ -18,7 +18,9 @@ std::string unmatched_close_text(std::int64_t line);
 std::string unclosed_text(std::int64_t line, char brace);
 
 // "N行目の前に}が抜けているようです（インデントから見た推測）": where a brace was
-// probably lost (see brace_hint.h); "N行目の｝は全角です。半角の}なら数が合います":
+// probably lost (see brace_hint.h); "N行目の}は余分のようです（インデントから見た推測）",
+// "N行目からM行目の#if/#elseの枝で{}の数が違います（コンパイラには片方しか見えません）",
+// "N行目の文字列の中の{が数に入っています"; "N行目の｝は全角です。半角の}なら数が合います":
 // where the brace is there, written full-width (see fullwidth_hint.h).
 std::string hint_text(const BraceHint& hint);
 

@@ -152,6 +152,38 @@ TEST(Checker, NoteWhereTheBraceWasLost)
     EXPECT_EQ(csv.out.find("抜けて"), std::string::npos);
 }
 
+// The note's other kinds, each with its own kind in JSON and rule in SARIF.
+TEST(Checker, NotesOfEachKind)
+{
+    const struct {
+        const char* text;
+        const char* json;  // the note as JSON
+        const char* sarif; // the start of its SARIF result
+    } cases[] = {
+        {"class A {\n    @Override\n    }\n    void m() {\n        a();\n    }\n}\n",
+         "{\"line\":3,\"column\":5,\"kind\":\"extra-brace\",\"severity\":\"note\",\"text\":\"3行目の}は余分のようです（インデントから見た推測）\","
+         "\"fix\":{\"line\":3,\"column\":1,\"delete\":6,\"insert\":\"\"}}",
+         "{\"ruleId\":\"extra-brace\",\"ruleIndex\":6,\"level\":\"note\""},
+        {"int f(int x)\n{\n#ifdef A\n    if (x > 1) {\n#else\n    if (x > 0) {\n#endif\n        x++;\n    }\n    return x;\n}\n",
+         "{\"line\":3,\"column\":1,\"kind\":\"conditional-braces\",\"severity\":\"note\",\"text\":\"3行目から7行目の#if/#elseの枝で{}の数が違います（コンパイラには片方しか見えません）\"}",
+         "{\"ruleId\":\"conditional-braces\",\"ruleIndex\":7,\"level\":\"note\""},
+        {"void f()\n{\n    puts(\"{\");\n}\n",
+         "{\"line\":3,\"column\":11,\"kind\":\"brace-in-literal\",\"severity\":\"note\",\"text\":\"3行目の文字列の中の{が数に入っています\"}",
+         "{\"ruleId\":\"brace-in-literal\",\"ruleIndex\":8,\"level\":\"note\""},
+    };
+    for (const auto& c : cases) {
+        const CheckerRun json = run_checker({"--format=json", "--stdin-name=a.c", "-"}, c.text);
+        EXPECT_EQ(json.status, 1);
+        EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+        const CheckerRun sarif = run_checker({"--format=sarif", "--stdin-name=a.c", "-"}, c.text);
+        EXPECT_NE(sarif.out.find(c.sarif), std::string::npos) << sarif.out;
+    }    // --help gives every form and kind.
+    const CheckerRun help = run_checker({"--help"});
+    for (const char* form : {"lost-brace", "行目の前に}", "行目の終わりに{", "行目の終わりに}", "行目に{", "extra-brace", "は余分のようです",
+                             "conditional-braces", "#if/#elseの枝", "brace-in-literal", "文字列の中の{"})
+        EXPECT_NE(help.out.find(form), std::string::npos) << form;
+}
+
 // Columns as gcc counts them: tab stops every 8, wide characters 2.
 TEST(Checker, ColumnsAfterTabsAndJapaneseText)
 {
@@ -165,7 +197,8 @@ TEST(Checker, StandardInputUnderItsOwnName)
     const std::string snippet = "void f() {\n  printf(\"}\\n\");\n}\n";
     const CheckerRun plain = run_checker({"-"}, snippet);
     EXPECT_EQ(plain.status, 1);
-    EXPECT_EQ(plain.out, "<stdin>:3:1: error: 3行目の}に対応する{がありません\n"); // the '}' in the string counts
+    // The '}' in the string counts, and the note says so.
+    EXPECT_EQ(plain.out, "<stdin>:3:1: error: 3行目の}に対応する{がありません\n<stdin>:2:11: note: 2行目の文字列の中の}が数に入っています\n");
     const CheckerRun named = run_checker({"--ignore-literals", "--stdin-name", "src/f.c", "-"}, snippet);
     EXPECT_EQ(named.status, 0);
     EXPECT_EQ(named.out, "src/f.c: {}の数は合ってます。\n");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The note's fix as the checker gives it: in JSON, applied by --fix to files
-// and to standard input. Each fixture pair holds a file that lost one brace
-// (NAME.broken.EXT) and the file it was made from (NAME.fixed.EXT).
+// and to standard input. Each fixture pair holds a file that lost one brace,
+// or got one too many (NAME.broken.EXT), and the file it was made from
+// (NAME.fixed.EXT).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +40,7 @@ const Shape shapes[] = {
     {"gnu_tabs", "c"},        // the line of a function's '}' left empty, its last line a tab deeper
     {"allman_open", "c"},     // the line of a function's '{' left empty
     {"one_line_body", "java"}, // "{ return x; }" that lost its '}'
+    {"extra_close", "c"},     // a '}' too many, alone on its line: the line goes
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }

@@ -47,8 +47,10 @@ import json, sys
 for f in json.load(sys.stdin)["files"]:
     for p in sorted(f["problems"], key=lambda p: (p["line"], p["column"])):
         print("%d:%d:%s:%s" % (p["line"], p["column"], p["kind"], p["text"]))' <"$work/json" >"$work/expected"
-  # The diagnostics before any fix are the lines up to the first that is not one.
-  awk '/^[0-9]+:[0-9]+:/ { print; next } { exit }' "$out" >"$work/got"
+  # The diagnostics before any fix are the lines up to the first that is not one;
+  # those at one place come in no set order, so both lists are sorted.
+  awk '/^[0-9]+:[0-9]+:/ { print; next } { exit }' "$out" | sort -t: -k1,1n -k2,2n -k3,3 >"$work/got"
+  sort -t: -k1,1n -k2,2n -k3,3 -o "$work/expected" "$work/expected"
   if ! diff -u "$work/expected" "$work/got"; then
     echo "$name: $client's diagnostics differ from the checker's"; failed=1
   fi

@@ -31,6 +31,12 @@ cases = [
     ([os.path.join(fixtures, "stop.c")], b"", [("unmatched-closing-brace", "error", 3, 1)]),
     (["--stdin-name", "src/./a b.c", "-"], "\t{ /* \u202e } */\n".encode(),
      [("unclosed-brace", "error", 1, 2), ("bidi-control-character", "warning", 1, 7), ("lost-brace", "note", 1, 3)]),
+    (["--stdin-name", "A.java", "-"], b"class A {\n    @Override\n    }\n    void m() {\n        a();\n    }\n}\n",
+     [("unmatched-closing-brace", "error", 7, 1), ("extra-brace", "note", 3, 5)]),
+    (["--stdin-name", "a.c", "-"], b"int f(int x)\n{\n#if A\n    if (x) {\n#else\n    if (!x) {\n#endif\n        x++;\n    }\n}\n",
+     [("unclosed-brace", "error", 2, 1), ("conditional-braces", "note", 3, 1)]),
+    (["--stdin-name", "a.c", "-"], b"void f()\n{\n    puts(\"{\");\n}\n",
+     [("unclosed-brace", "error", 2, 1), ("brace-in-literal", "note", 3, 11)]),
     ([os.path.join(fixtures, "balanced.c"), os.path.join(fixtures, "missing.c")], b"", []),
     ([os.path.join(fixtures, "fullwidth_sjis.c")], b"",
      [("unclosed-brace", "error", 4, 16), ("fullwidth-space", "warning", 7, 1), ("fullwidth-brace", "warning", 7, 16),
@@ -77,12 +83,12 @@ for args, stdin, expected in cases:
     if any("./" in u.replace("../", "") or "/.." in u for u in uris):
         errors.append(f"URIs not normal: {uris}")
     if expected is None:
-        # A fixture that lost a brace: its note's fix gives the original back.
+        # A fixture that lost a brace (or got one too many): its note's fix gives the original back.
         with open(args[0], "rb") as f:
             broken = decoded(f.read())
         with open(args[0].replace(".broken.", ".fixed."), "rb") as f:
             fixed = decoded(f.read())
-        notes = [r for r in run0["results"] if r["ruleId"] == "lost-brace"]
+        notes = [r for r in run0["results"] if r["ruleId"] in ("lost-brace", "extra-brace")]
         if len(notes) != 1 or "fixes" not in notes[0]:
             errors.append(f"no note with a fix: {run0['results']}")
         elif apply_fix(broken, notes[0]["fixes"][0]) != fixed:

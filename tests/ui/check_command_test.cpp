@@ -61,6 +61,28 @@ TEST(Check, BalancedText)
     EXPECT_EQ(w.cell(4, 1), QString());
 }
 
+// The note's line for each of its other kinds: a '}' too many, #if branches
+// that differ, braces inside a literal (which the window's rules count).
+TEST(Check, NoteLineOfEachKind)
+{
+    const struct {
+        const char* text;
+        const char* report;
+    } cases[] = {
+        {"int f(int x)\n{\n    x++;\n    }\n    return x;\n}\n\nint g(void)\n{\n    return 1;\n}\n",
+         "6行目の}に対応する{がありません\n6行目の}が閉じられていません\n4行目の}は余分のようです（インデントから見た推測）\n"},
+        {"int f(int x)\n{\n#ifdef A\n    if (x > 1) {\n#else\n    if (x > 0) {\n#endif\n        x++;\n    }\n    return x;\n}\n",
+         "2行目の{が閉じられていません\n3行目から7行目の#if/#elseの枝で{}の数が違います（コンパイラには片方しか見えません）\n"},
+        {"void f()\n{\n    puts(\"{\");\n}\n", "2行目の{が閉じられていません\n3行目の文字列の中の{が数に入っています\n"},
+    };
+    for (const auto& c : cases) {
+        test::WindowDriver w;
+        w.load_clipboard(QString::fromUtf8(c.text));
+        w.trigger("chk");
+        EXPECT_EQ(w.text3(), QString::fromUtf8(c.report));
+    }
+}
+
 TEST(Check, LargestText)
 {
     test::TempDir dir;

@@ -23,6 +23,8 @@ struct Shape {
     std::int64_t line = 0;
     HintSpot spot = HintSpot::line_start;
     std::int64_t column = 0;
+    HintKind kind = HintKind::lost;
+    std::int64_t last_line = 0; // conditional
 };
 
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
@@ -174,6 +176,149 @@ const Shape shapes[] = {
      "\n"
      "} // namespace outer\n",
      '}', 5, HintSpot::line_start, 1},
+    // A '}' too many: the one that closes a block before its lines end.
+    {"ExtraAfterAnnotation", Language::java,
+     "class A {\n"
+     "    @Override\n"
+     "    }\n"
+     "    public void m() {\n"
+     "        a();\n"
+     "    }\n"
+     "}",
+     '}', 3, HintSpot::in_line, 5, HintKind::extra},
+    {"ExtraAtTheBlocksIndentation", Language::c,
+     "int f(int x)\n"
+     "{\n"
+     "    x++;\n"
+     "    }\n"
+     "    return x;\n"
+     "}\n"
+     "\n"
+     "int g(void)\n"
+     "{\n"
+     "    return 1;\n"
+     "}",
+     '}', 4, HintSpot::in_line, 5, HintKind::extra},
+    {"ExtraAtTheOpenersIndentation", Language::c,
+     "int f(int x)\n"
+     "{\n"
+     "    x++;\n"
+     "}\n"
+     "    return x;\n"
+     "}\n"
+     "\n"
+     "int g(void)\n"
+     "{\n"
+     "    return 1;\n"
+     "}",
+     '}', 4, HintSpot::in_line, 1, HintKind::extra},
+    {"ExtraAfterAnOperator", Language::java,
+     "class A {\n"
+     "    boolean f(int x) {\n"
+     "        return x > 0 &&\n"
+     "            }\n"
+     "            x < 9;\n"
+     "    }\n"
+     "}",
+     '}', 4, HintSpot::in_line, 13, HintKind::extra},
+    // Braces the compiler never sees out of balance: no place, the lines that explain it.
+    {"IfdefBranchesOpenOneBlockEach", Language::c,
+     "int f(int x)\n"
+     "{\n"
+     "#ifdef A\n"
+     "    if (x > 1) {\n"
+     "#else\n"
+     "    if (x > 0) {\n"
+     "#endif\n"
+     "        x++;\n"
+     "    }\n"
+     "    return x;\n"
+     "}",
+     '\0', 3, HintSpot::line_start, 1, HintKind::conditional, 7},
+    {"IfWithoutElseClosesTwice", Language::c,
+     "void f(int x)\n"
+     "{\n"
+     "    while (x) {\n"
+     "        x--;\n"
+     "  #if DEBUG\n"
+     "    }\n"
+     "    g();\n"
+     "  #elif TRACE\n"
+     "    }\n"
+     "  #endif\n"
+     "}",
+     '\0', 5, HintSpot::line_start, 3, HintKind::conditional, 10},
+    // A '{' lost or a '}' too many: where a head above at the '}''s
+    // indentation could have lost its '{', the '{' lost wins (as it did before
+    // a '}' too many was ever named), even where the text has blocks without
+    // braces.
+    {"LostOpenOrExtraClose", Language::c,
+     "int f(int x)\n"
+     "{\n"
+     "    if (x < 0)\n"
+     "        x = 0;\n"
+     "    if (x > 0)\n"
+     "        x++;\n"
+     "    }\n"
+     "    return x;\n"
+     "}",
+     '{', 5, HintSpot::line_end, 15},
+    {"LostOpenAfterAMethodHeadBesideBracelessIfs", Language::java,
+     "class A {\n"
+     "    A(String f) {\n"
+     "        if (f == null)\n"
+     "            throw new NullPointerException();\n"
+     "        this.f = f;\n"
+     "    }\n"
+     "\n"
+     "    String f()\n"
+     "        return f;\n"
+     "    }\n"
+     "}",
+     '{', 8, HintSpot::line_end, 15},
+    {"LostOpenWhereBlocksHaveBraces", Language::c,
+     "int f(int x)\n"
+     "{\n"
+     "    if (x > 0)\n"
+     "        x++;\n"
+     "    }\n"
+     "    return x;\n"
+     "}",
+     '{', 3, HintSpot::line_end, 15},
+    // Tabs as wide as the file's own lines show: here four, where spaces and
+    // tabs take turns at the same depth.
+    {"TabsMeantAsFour", Language::java,
+     "class A {\n"
+     "    int f() {\n"
+     "        return 1;\n"
+     "\n"
+     "    int g() {\n"
+     "        return 2;\n"
+     "    }\n"
+     "\n"
+     "\tvoid h() {\n"
+     "\t\tx();\n"
+     "\t}\n"
+     "\n"
+     "\tvoid k() {\n"
+     "\t\ty();\n"
+     "\t}\n"
+     "}",
+     '}', 5, HintSpot::line_start, 5},
+    // A line that begins with a comment, judged by the code after it.
+    {"CommentFirstLines", Language::c,
+     "void f(int n)\n"
+     "{\n"
+     "\t/* step 1 */ for (i = 0; i < n; i++) {\n"
+     "\t\tg();\n"
+     "\t/* step 2 */ h();\n"
+     "}\n"
+     "\n"
+     "void k(void)\n"
+     "{\n"
+     "\tm();\n"
+     "}",
+     '}', 5, HintSpot::line_start, 22},
     // No hint where the indentation says nothing, or more than one brace is lost.
     {"NoIndentation", Language::c,
      "void f(int x) {\n"
@@ -225,7 +370,7 @@ TEST_P(Hint, PointsAtTheLostBraceOrSaysNothing)
     const std::vector<std::string> lines = lines_of(s.text);
     for (const bool literals : {false, true}) {
         const std::optional<BraceHint> hint = hint_for(lines, ScanRules{literals, s.language});
-        if (s.brace == '\0') {
+        if (s.brace == '\0' && s.kind == HintKind::lost) {
             EXPECT_FALSE(hint) << "literals " << literals << ": " << hint->brace << " at " << hint->line;
             continue;
         }
@@ -235,10 +380,35 @@ TEST_P(Hint, PointsAtTheLostBraceOrSaysNothing)
         EXPECT_EQ(hint->spot, s.spot);
         EXPECT_EQ(hint->at.line, s.line);
         EXPECT_EQ(hint->at.column, s.column);
+        EXPECT_EQ(hint->kind, s.kind);
+        if (s.kind == HintKind::conditional) {
+            EXPECT_EQ(hint->last_line, s.last_line);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Hint, testing::ValuesIn(shapes), [](const auto& info) { return std::string(info.param.name); });
+
+// Under the window's rules a brace in a literal counts: when such braces make
+// up the difference, the note names the literal; the other rules never see it.
+TEST(Hint, BracesInALiteral)
+{
+    const std::vector<std::string> lines = lines_of("class A {\n"
+                                                    "    String open() {\n"
+                                                    "        return \"{\" + '{';\n"
+                                                    "    }\n"
+                                                    "    String close() {\n"
+                                                    "        return \"}\";\n"
+                                                    "    }\n"
+                                                    "}");
+    const auto hint = hint_for(lines, ScanRules{false, Language::java});
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->kind, HintKind::literal);
+    EXPECT_EQ(hint->brace, '{');
+    EXPECT_EQ(hint->line, 3);
+    EXPECT_EQ(hint->at.column, 17);
+    EXPECT_FALSE(hint_for(lines, ScanRules{true, Language::java}));
+}
 
 // Columns count as the check counts them: tabs to the next multiple of 8,
 // wide characters 2; the byte and character places follow the UTF-8 text.

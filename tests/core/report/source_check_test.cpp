@@ -125,7 +125,8 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
                 if (!visit(line)) break;
             return true;
         });
-        if (hint) out.push_back({Kind::lost_brace, hint->line, hint->at.column, hint->at.character, hint->brace, {}});
+        const Kind kinds[] = {Kind::lost_brace, Kind::extra_brace, Kind::conditional_braces, Kind::brace_in_literal};
+        if (hint) out.push_back({kinds[static_cast<int>(hint->kind)], hint->line, hint->at.column, hint->at.character, hint->brace, {}});
     }
     return out;
 }
