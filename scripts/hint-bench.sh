@@ -143,6 +143,5 @@ echo
 echo "| files | rules | mutant | mutants | notes | fixes | fixes that balance | the original exactly | the original but for blanks | notes with a one-line fix |"
 echo "|---|---|---|---:|---:|---:|---:|---:|---:|---:|"
 for rules in "" --ignore-literals; do
-  fix_row "C headers" "$rules" "$data/c.list"
-  fix_row "JDK sources" "$rules" "$data/java.list"
+  for set in "${sets[@]}"; do fix_row "${set%%|*}" "$rules" "${set#*|}"; done
 done
