@@ -12,6 +12,6 @@
 #define ASSERT_EVENTUALLY(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 5000)) << #cond
 #define ASSERT_EVENTUALLY_EQ(a, b)                                 \
     do {                                                           \
-        QTest::qWaitFor([&] { return (a) == (b); }, 5000);         \
+        static_cast<void>(QTest::qWaitFor([&] { return (a) == (b); }, 5000)); \
         ASSERT_EQ(a, b);                                           \
     } while (false)

@@ -42,8 +42,9 @@ TEST(RealInputMethod, ConvertsCommitsAndUndoesInTheLineBox)
     key("space");
     ASSERT_EVENTUALLY(f.Text4->preedit().contains(QStringLiteral("日本")));
     // To look at: the converted segment as the input method formats it.
-    if (const char* dir = std::getenv("MIRUTONA_SCREENSHOTS"))
+    if (const char* dir = std::getenv("MIRUTONA_SCREENSHOTS")) {
         EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/line-box-converting.png")));
+    }
     key("Return");
     ASSERT_EVENTUALLY_EQ(f.Text4->text(), QStringLiteral("int a;日本語"));
     EXPECT_TRUE(f.Text4->preedit().isEmpty());
