@@ -341,6 +341,48 @@ bool continues_head(std::string_view line, bool listed)
 
 bool spaced(const Seen& s) { return s.spaced_open[0] + s.spaced_open[1] >= s.tight_open[0] + s.tight_open[1]; }
 
+// A declaration of an old-style (K&R) function's parameters: "int argc;",
+// "char *argv[];", "int (*f)();".
+bool is_parameter_declaration(std::string_view line)
+{
+    const std::string_view code = line.substr(leading_blanks(line).size());
+    const std::size_t end = code.find_last_not_of(" \t\f\v");
+    if (code.empty() || end == std::string_view::npos || code[end] != ';' || !(is_word(code[0]))) return false;
+    const std::string_view w = first_word(code);
+    if (w == "return" || w == "break" || w == "continue" || w == "goto") return false;
+    const std::size_t paren = code.find('(');
+    return code.find_first_of("{}=\"'") == std::string_view::npos && code.find("//") == std::string_view::npos
+           && code.find("/*") == std::string_view::npos && code.find_first_of(" \t") != std::string_view::npos
+           && (paren == std::string_view::npos || (paren + 1 < code.size() && code[paren + 1] == '*'));
+}
+
+// How many lines after an old-style function's head ("main(argc, argv)":
+// names without types) declare its parameters (its '{' comes after them); 0
+// for any other line.
+std::size_t parameter_declarations(const Seen& s)
+{
+    const std::string_view head = s.line;
+    const std::size_t end = head.find_last_not_of(" \t\f\v");
+    if (end == std::string_view::npos || head[end] != ')' || head.find(';') != std::string_view::npos) return 0;
+    const std::size_t open = head.rfind('(', end);
+    if (open == std::string_view::npos || open == 0 || !is_word(head[open - 1])) return 0;
+    const std::string_view w = first_word(head.substr(leading_blanks(head).size()));
+    if (w == "if" || w == "while" || w == "for" || w == "switch") return 0;
+    std::string_view names = head.substr(open + 1, end - open - 1);
+    if (names.find_first_not_of(" \t") == std::string_view::npos) return 0;
+    while (!names.empty()) {
+        const std::size_t comma = std::min(names.find(','), names.size());
+        std::string_view name = names.substr(0, comma);
+        name.remove_prefix(leading_blanks(name).size());
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        if (name.empty() || name == "void" || !std::all_of(name.begin(), name.end(), is_word)) return 0;
+        names.remove_prefix(std::min(comma + 1, names.size()));
+    }
+    std::size_t k = 0;
+    while (k < s.following.size() && is_parameter_declaration(s.following[k])) ++k;
+    return k;
+}
+
 // A '{' for the head line of the note, or a '}' before the note's line.
 std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
 {
@@ -351,6 +393,13 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
         // A head that ends with its code, then a line of blanks: the '{' stood
         // alone there and left them behind ("int main ()", "", "    int i;").
         if (byte == s.line.size() && s.has_next && all_blank(s.next)) return insertion(hint.line + 1, s.next.size(), "{");
+        // An old-style head: the '{' after its parameters' declarations, on
+        // the blanks it left or on a line of its own.
+        if (const std::size_t k = parameter_declarations(s); k > 0) {
+            const auto after = hint.line + static_cast<std::int64_t>(k);
+            if (k < s.following.size() && all_blank(s.following[k])) return insertion(after + 1, s.following[k].size(), "{");
+            return insertion(after, s.following[k - 1].size(), "\n{");
+        }
         const int inner = s.statement_at.empty() ? 0 : 1;
         if (s.alone_open[inner] > s.spaced_open[inner] + s.tight_open[inner]) {
             // A '{' of its own line: where it left blanks, there again.
@@ -446,6 +495,11 @@ std::optional<LineFix> line_edit(const BraceHint& hint, const Seen& s)
         if (byte > s.line.size()) return std::nullopt;
         if (hint.spot != HintSpot::in_line && byte == s.line.size() && s.has_next && all_blank(s.next))
             return LineFix{hint.line + 1, s.next + "{"};
+        if (const std::size_t k = hint.spot == HintSpot::in_line ? 0 : parameter_declarations(s); k > 0) {
+            const auto after = hint.line + static_cast<std::int64_t>(k);
+            if (k < s.following.size() && all_blank(s.following[k])) return LineFix{after + 1, s.following[k] + "{"};
+            return LineFix{after, s.following[k - 1] + " {"};
+        }
         const Edit e = hint.spot == HintSpot::in_line ? open_in_line(hint.line, s.line, byte)
                                                       : open_at_end(hint.line, s.line, byte, spaced(s));
         return LineFix{hint.line, s.line.substr(0, e.byte) + e.insert + s.line.substr(e.byte)};

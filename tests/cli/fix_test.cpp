@@ -40,6 +40,7 @@ const Shape shapes[] = {
     {"gnu_tabs", "c"},        // the line of a function's '}' left empty, its last line a tab deeper
     {"allman_open", "c"},     // the line of a function's '{' left empty
     {"one_line_body", "java"}, // "{ return x; }" that lost its '}'
+    {"kr_open", "c"},         // an old-style head's '{' after its parameters' declarations
     {"extra_close", "c"},     // a '}' too many, alone on its line: the line goes
 };
 

@@ -178,6 +178,7 @@ TEST(LineEdit, NoteOffersItsFix)
         {"fix/gnu_tabs.broken.c", 7, "}"},
         {"fix/allman_open.broken.c", 4, "{"},
         {"fix/one_line_body.broken.java", 4, "    int x() { return x; }"},
+        {"fix/kr_open.broken.c", 7, "\tint b; {"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
