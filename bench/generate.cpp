@@ -6,6 +6,8 @@
 #include <iterator>
 #include <random>
 
+#include "core/text/utf8.h"
+
 namespace mirutona::bench {
 
 namespace {
@@ -108,20 +110,6 @@ std::u32string code_points(const char* utf8)
         out += c;
     }
     return out;
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // 15 to 30 Japanese characters: hiragana, katakana and kanji.

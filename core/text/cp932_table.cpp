@@ -47,20 +47,6 @@ Outcome ask_iconv(iconv_t cd, const char* bytes, std::size_t n, char32_t& c)
     return Outcome::character;
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Length of the run of ASCII bytes at the start of s[i, n).
 std::size_t ascii_run(const char* s, std::size_t i, std::size_t n)
 {

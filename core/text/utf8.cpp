@@ -66,6 +66,20 @@ LossyText decode_utf8_lossy(std::string_view s)
     return out;
 }
 
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 char32_t decode_char(std::string_view s, std::size_t i, std::size_t& len)
 {
     if (classify(s, i, len) != Seq::complete) return 0xFFFD;

@@ -40,6 +40,9 @@ char32_t decode_char(std::string_view s, std::size_t i, std::size_t& len);
 // bytes; `at` itself when it is no continuation byte of a character.
 std::size_t utf8_char_start_before(std::string_view s, std::size_t at);
 
+// Appends the UTF-8 of `c`, a character of the Basic Multilingual Plane.
+void append_utf8(std::string& out, char32_t c);
+
 // Number of characters (code points) in well-formed UTF-8.
 std::size_t count_chars(std::string_view utf8);
 
