@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/hint/brace_hint.h"
+#include "core/hint/fullwidth_hint.h"
 #include "core/check/check_results.h"
 #include "core/report/csv.h"
 #include "core/text/decode.h"
@@ -51,13 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               check(d.line >= 1 && d.column >= 1);
               if (d.kind == Diagnostic::Kind::unmatched_close) stop = d.line;
               if (d.kind == Diagnostic::Kind::unclosed) reported.push_back({d.brace, static_cast<int>(d.line)});
-              if (d.kind == Diagnostic::Kind::lost_brace) hinted = d;
+              if (d.kind == Diagnostic::Kind::lost_brace || d.kind == Diagnostic::Kind::extra_brace
+                  || d.kind == Diagnostic::Kind::conditional_braces || d.kind == Diagnostic::Kind::brace_in_literal)
+                  hinted = d;
           }, piece).ok());
     // One diagnostic per brace: the '}' that stopped the scan is not told again as unclosed.
     std::vector<Unmatched> open = balance.unmatched;
     if (balance.stop_line != 0) open.pop_back();
     check(stop == balance.stop_line && reported == open);
-    const auto hint = balance.balanced() ? std::nullopt : find_brace_hint({}, [&](const HintLineVisitor& visit) {
+    const auto hint = balance.balanced() ? std::nullopt : find_hint_with_fullwidth({}, [&](const HintLineVisitor& visit) {
         for (const std::string_view line : lines)
             if (!visit(line)) break;
         return true;
@@ -66,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (hint) {
         check(hinted->line == hint->line && hinted->column == hint->at.column && hinted->character == hint->at.character);
         check(hinted->brace == hint->brace && hint->line >= 1 && hint->line <= static_cast<std::int64_t>(lines.size()) + 1);
+        const Diagnostic::Kind kinds[] = {Diagnostic::Kind::lost_brace, Diagnostic::Kind::extra_brace,
+                                          Diagnostic::Kind::conditional_braces, Diagnostic::Kind::brace_in_literal};
+        check(hinted->kind == kinds[static_cast<int>(hint->kind)]);
     }
 
     std::string csv;
