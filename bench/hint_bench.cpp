@@ -240,10 +240,8 @@ void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::strin
     if (!hint) return;
     ++s.notes;
     if (hint->kind != HintKind::lost && hint->kind != HintKind::extra) return; // explains: no fix
-    const bool extra = hint->kind == HintKind::extra;
-    const auto byte = static_cast<std::size_t>(hint->at.byte - 1);
-    if (extra ? find_remove_line_fix(hint->line, byte, rules, read).has_value() : find_line_fix(*hint, rules, read).has_value()) ++s.line_fixes;
-    const auto fix = extra ? find_remove_fix(hint->line, byte, rules, read, "\n") : find_brace_fix(*hint, rules, read, "\n");
+    if (find_line_fix(*hint, rules, read)) ++s.line_fixes;
+    const auto fix = find_brace_fix(*hint, rules, read, "\n");
     if (!fix) return;
     ++s.fixes;
     const auto fixed = apply_brace_fix(joined(mutant), 0, *fix, false);

@@ -68,9 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (hint) {
         check(hinted->line == hint->line && hinted->column == hint->at.column && hinted->character == hint->at.character);
         check(hinted->brace == hint->brace && hint->line >= 1 && hint->line <= static_cast<std::int64_t>(lines.size()) + 1);
-        const Diagnostic::Kind kinds[] = {Diagnostic::Kind::lost_brace, Diagnostic::Kind::extra_brace,
-                                          Diagnostic::Kind::conditional_braces, Diagnostic::Kind::brace_in_literal};
-        check(hinted->kind == kinds[static_cast<int>(hint->kind)]);
+        check(hinted->kind == note_kind(hint->kind));
     }
 
     std::string csv;

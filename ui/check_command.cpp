@@ -63,10 +63,7 @@ void chk_click(Form1& f)
         const auto found = find_hint_with_fullwidth(ScanRules{}, lines);
         if (found) {
             hint = to_qstring(hint_text(*found));
-            auto fix = found->kind == HintKind::lost    ? find_line_fix(*found, ScanRules{}, lines)
-                       : found->kind == HintKind::extra ? find_remove_line_fix(found->line, static_cast<std::size_t>(found->at.byte - 1), ScanRules{}, lines)
-                                                        : std::nullopt;
-            if (fix) f.note_fix = Form1::NoteFix{entries, std::move(*fix)};
+            if (auto fix = find_line_fix(*found, ScanRules{}, lines)) f.note_fix = Form1::NoteFix{entries, std::move(*fix)};
         }
     }
     f.Text3->set_lines(entries + (hint.isEmpty() ? 0 : 1), [&balance, entries, hint](qsizetype i) {

@@ -605,6 +605,9 @@ BraceFix fullwidth_fix(const BraceHint& hint)
 std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read,
                                        std::string_view line_break)
 {
+    if (hint.kind == HintKind::extra)
+        return find_remove_fix(hint.line, static_cast<std::size_t>(hint.at.byte - 1), rules, read, line_break);
+    if (hint.kind != HintKind::lost) return std::nullopt;
     if (hint.spot == HintSpot::fullwidth) return fullwidth_fix(hint);
     const Seen s = read_seen(rules, read, target_of(hint), 0);
     if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
@@ -615,6 +618,8 @@ std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& r
 
 std::optional<LineFix> find_line_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read)
 {
+    if (hint.kind == HintKind::extra) return find_remove_line_fix(hint.line, static_cast<std::size_t>(hint.at.byte - 1), rules, read);
+    if (hint.kind != HintKind::lost) return std::nullopt;
     if (hint.spot == HintSpot::fullwidth) {
         std::optional<LineFix> fix;
         std::int64_t n = 0;

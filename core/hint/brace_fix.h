@@ -38,7 +38,9 @@ struct LineFix {
 
 // The fix of a note, reading the text again (twice: once to decide, once to
 // check that the fixed text balances); `line_break` is the file's own.
-// Nothing when the note's place cannot take a brace that balances the text.
+// Nothing when the note's place cannot take a brace that balances the text,
+// and for a note that explains; a '}' too many is taken away
+// (find_remove_fix, find_remove_line_fix).
 std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read,
                                        std::string_view line_break);
 std::optional<LineFix> find_line_fix(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read);

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/check/literal_scan.h"
-#include "core/check/scan_bytes.h"
 #include "core/hint/line_facts.h"
 #include "core/text/position_tracker.h"
 
@@ -26,22 +24,19 @@ struct Candidate {
 };
 
 // Reads the braces that count, with each look-alike read as a brace of its
-// own: its first byte becomes a '{' for the scan (the other two are not
-// ASCII, so the scan's comments and literals stay as they were) and the
-// places where the scan counts one are the look-alikes that count.
+// own: its first byte becomes a '{' for the line reader (the other two are not
+// ASCII, so comments and literals stay as they were) and the places where it
+// counts one are the look-alikes that count.
 class Reader {
 public:
-    explicit Reader(const ScanRules& rules)
-        : literals_(rules.literals), window_(sink_), literal_(sink_, rules.language)
-    {
-    }
+    explicit Reader(const ScanRules& rules) : lines_(rules) {}
 
-    // Follows one line; false once too many look-alikes could be the brace.
+    // Follows one line; false once too many look-alikes could be the brace,
+    // or for a line beyond what the finder reads.
     bool line(std::string_view text)
     {
         ++number_;
         buffer_.assign(text);
-        buffer_.push_back('\n');
         kinds_.assign(text.size(), '\0');
         bool any = false;
         for (std::size_t at = buffer_.find("\xEF\xBD"); at != std::string::npos && at + 2 < text.size();
@@ -52,11 +47,8 @@ public:
             buffer_[at] = '{';
             any = true;
         }
-        sink_.base = buffer_.data();
-        sink_.braces.clear();
-        if (literals_) literal_.feed(buffer_.data(), buffer_.size(), buffer_.size(), '\0');
-        else window_.feed(buffer_.data(), buffer_.size(), buffer_.size(), '\0');
-        for (const auto& [at, b] : sink_.braces) {
+        if (!lines_.read(buffer_, facts_)) return false;
+        for (const auto& [at, b] : *facts_.braces) {
             const char wide = any && at < kinds_.size() ? kinds_[at] : '\0';
             if (wide != '\0') {
                 if (!look_alike(at, wide)) return false;
@@ -92,10 +84,8 @@ private:
         return opens_.size() <= most_candidates;
     }
 
-    bool literals_;
-    hint::LineBraces sink_;
-    scan::WindowScanner<hint::LineBraces> window_;
-    scan::LiteralScanner<hint::LineBraces> literal_;
+    hint::LineReader lines_;
+    hint::LineFacts facts_;
     std::string buffer_;
     std::string kinds_; // the look-alike whose first byte is here, by byte of the line
     std::int64_t number_ = 0;
@@ -113,7 +103,7 @@ std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const 
     Reader reader(rules);
     bool crowded = false;
     const bool read_all = read([&](std::string_view text) {
-        if (text.size() > most_hint_line || !reader.line(text)) crowded = true;
+        if (!reader.line(text)) crowded = true;
         return !crowded;
     });
     const std::vector<Candidate>* found = read_all && !crowded ? reader.balancing() : nullptr;

@@ -41,4 +41,19 @@ std::string diagnostic_text(const Diagnostic& d)
     return std::to_string(d.line) + "行目に表示順を変える制御文字 " + names + " があります";
 }
 
+Diagnostic::Kind note_kind(HintKind kind)
+{
+    switch (kind) {
+    case HintKind::extra:
+        return Diagnostic::Kind::extra_brace;
+    case HintKind::conditional:
+        return Diagnostic::Kind::conditional_braces;
+    case HintKind::literal:
+        return Diagnostic::Kind::brace_in_literal;
+    case HintKind::lost:
+        break;
+    }
+    return Diagnostic::Kind::lost_brace;
+}
+
 } // namespace mirutona

@@ -37,6 +37,9 @@ struct Diagnostic {
     static Diagnostic at(Kind kind, std::int64_t line, const TextPosition& pos, char brace);
 };
 
+// The kind of diagnostic a note of that kind is.
+Diagnostic::Kind note_kind(HintKind kind);
+
 // "5行目の}に対応する{がありません", "5行目の{が閉じられていません",
 // "5行目に表示順を変える制御文字 U+202E があります",
 // "5行目の前に}が抜けているようです（インデントから見た推測）" and the note's other

@@ -48,21 +48,6 @@ std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, s
     return summary.fullwidth ? find_hint_with_fullwidth(summary.rules, lines) : find_brace_hint(summary.rules, lines);
 }
 
-Diagnostic::Kind note_kind(HintKind kind)
-{
-    switch (kind) {
-    case HintKind::extra:
-        return Diagnostic::Kind::extra_brace;
-    case HintKind::conditional:
-        return Diagnostic::Kind::conditional_braces;
-    case HintKind::literal:
-        return Diagnostic::Kind::brace_in_literal;
-    case HintKind::lost:
-        break;
-    }
-    return Diagnostic::Kind::lost_brace;
-}
-
 } // namespace
 
 Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, const std::function<void(const Diagnostic&)>& emit,
@@ -76,14 +61,8 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
         Diagnostic d = Diagnostic::at(note_kind(hint->kind), hint->line, hint->at, hint->brace);
         d.spot = hint->spot;
         d.last_line = hint->last_line;
-        // A brace lost is put back, one too many taken away; the explaining
-        // kinds name no place to change.
-        if (hint->kind == HintKind::lost)
-            d.fix = find_brace_fix(*hint, summary.rules, hint_lines(fd, summary, piece_size),
-                                   source::first_line_break(fd, summary.encoding.text_start));
-        else if (hint->kind == HintKind::extra)
-            d.fix = find_remove_fix(hint->line, static_cast<std::size_t>(hint->at.byte - 1), summary.rules, hint_lines(fd, summary, piece_size),
-                                    source::first_line_break(fd, summary.encoding.text_start));
+        d.fix = find_brace_fix(*hint, summary.rules, hint_lines(fd, summary, piece_size),
+                               source::first_line_break(fd, summary.encoding.text_start));
         emit(d);
     }
     return true;

@@ -125,8 +125,7 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
                 if (!visit(line)) break;
             return true;
         });
-        const Kind kinds[] = {Kind::lost_brace, Kind::extra_brace, Kind::conditional_braces, Kind::brace_in_literal};
-        if (hint) out.push_back({kinds[static_cast<int>(hint->kind)], hint->line, hint->at.column, hint->at.character, hint->brace, {}});
+        if (hint) out.push_back({note_kind(hint->kind), hint->line, hint->at.column, hint->at.character, hint->brace, {}});
     }
     return out;
 }
