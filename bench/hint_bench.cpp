@@ -299,15 +299,15 @@ int main(int argc, char** argv)
     const auto ask = [&](const std::vector<std::string>& lines) {
         Said said;
         if (checker.empty()) {
-            const auto h = find_brace_hint(rules, [&](const HintLineVisitor& visit) {
+            const auto hints = find_brace_hints(rules, [&](const HintLineVisitor& visit) {
                 for (const std::string& line : lines)
                     if (!visit(line)) break;
                 return true;
             });
-            if (h) {
-                said.notes.push_back(*h);
-                if (h->kind == HintKind::lost) said.hint = h;
-                if (h->kind == HintKind::extra) said.extra = h;
+            for (const BraceHint& h : hints) {
+                said.notes.push_back(h);
+                if (h.kind == HintKind::lost && !said.hint) said.hint = h;
+                if (h.kind == HintKind::extra && !said.extra) said.extra = h;
             }
             if (const auto first = first_error(braces_of(lines, rules))) said.first_error = first->line + 1;
             return said;
@@ -426,8 +426,14 @@ int main(int argc, char** argv)
                 else if (!got_second && located(h, kind, {second.line, second.at}, lines, left)) got_second = true, ++right;
                 else ++wrong;
             }
-            if (wrong > 0) ++wrong_two;
-            else if (right == 2) ++both;
+            if (wrong > 0) {
+                ++wrong_two;
+                if (show) {
+                    std::printf("wrong: %s: %c lost at %zu:%zu and %zu:%zu, notes", path.c_str(), kind, first.line + 1, first.at + 1, second.line + 1, second.at + 1);
+                    for (const BraceHint& h : said.notes) std::printf(" %c at %lld:%lld", h.brace, static_cast<long long>(h.line), static_cast<long long>(h.at.byte));
+                    std::printf("\n");
+                }
+            } else if (right == 2) ++both;
             else if (right == 1) ++half;
             continue;
         }

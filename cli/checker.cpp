@@ -230,10 +230,13 @@ private:
     Result<Fixed, std::string> fixed_bytes(int fd, const SourceSummary& summary, const ScanRules& rules)
     {
         std::vector<Diagnostic> fixes;
+        int lost = 0;
         const auto reported = report_problems(fd, summary, [&](const Diagnostic& d) {
             if (d.fix) fixes.push_back(d);
+            if (d.kind == Diagnostic::Kind::lost_brace) ++lost;
         });
         if (!reported) return fail(describe(reported.error()));
+        if (lost > 1) return fail(std::string("two braces are missing; the notes say where"));
         if (fixes.empty()) return fail(std::string("no note says where to put a brace back"));
         if (fixes.size() > 1) return fail(std::string("more than one note has a fix"));
         auto bytes = all_bytes(fd);

@@ -46,29 +46,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(summary.value().balance.balanced() == balance.balanced());
     std::vector<Unmatched> reported;
     std::int64_t stop = 0;
-    std::optional<Diagnostic> hinted;
+    std::vector<Diagnostic> hinted;
     check(report_problems(fd, summary.value(), [&](const Diagnostic& d) {
               check(d.line >= 1 && d.column >= 1);
               if (d.kind == Diagnostic::Kind::unmatched_close) stop = d.line;
               if (d.kind == Diagnostic::Kind::unclosed) reported.push_back({d.brace, static_cast<int>(d.line)});
               if (d.kind == Diagnostic::Kind::lost_brace || d.kind == Diagnostic::Kind::extra_brace
                   || d.kind == Diagnostic::Kind::conditional_braces || d.kind == Diagnostic::Kind::brace_in_literal)
-                  hinted = d;
+                  hinted.push_back(d);
           }, piece).ok());
     // One diagnostic per brace: the '}' that stopped the scan is not told again as unclosed.
     std::vector<Unmatched> open = balance.unmatched;
     if (balance.stop_line != 0) open.pop_back();
     check(stop == balance.stop_line && reported == open);
-    const auto hint = balance.balanced() ? std::nullopt : find_hint_with_fullwidth({}, [&](const HintLineVisitor& visit) {
-        for (const std::string_view line : lines)
-            if (!visit(line)) break;
-        return true;
-    });
-    check(hint.has_value() == hinted.has_value());
-    if (hint) {
-        check(hinted->line == hint->line && hinted->column == hint->at.column && hinted->character == hint->at.character);
-        check(hinted->brace == hint->brace && hint->line >= 1 && hint->line <= static_cast<std::int64_t>(lines.size()) + 1);
-        check(hinted->kind == note_kind(hint->kind));
+    const std::vector<BraceHint> hints = balance.balanced() ? std::vector<BraceHint>{}
+                                                            : find_hints_with_fullwidth({}, [&](const HintLineVisitor& visit) {
+                                                                  for (const std::string_view line : lines)
+                                                                      if (!visit(line)) break;
+                                                                  return true;
+                                                              });
+    check(hints.size() == hinted.size() && hints.size() <= 2);
+    for (std::size_t i = 0; i < hints.size(); ++i) {
+        const BraceHint& hint = hints[i];
+        const Diagnostic& said = hinted[i];
+        check(said.line == hint.line && said.column == hint.at.column && said.character == hint.at.character);
+        check(said.brace == hint.brace && hint.line >= 1 && hint.line <= static_cast<std::int64_t>(lines.size()) + 1);
+        check(said.kind == note_kind(hint.kind));
     }
 
     std::string csv;

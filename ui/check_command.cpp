@@ -52,7 +52,7 @@ void chk_click(Form1& f)
     // The report's lines are made as they are shown: a line of a million
     // braces has a million of them. Last, where a brace was probably lost.
     const Balance& balance = f.results.balance();
-    QString hint;
+    std::vector<QString> notes;
     const auto entries = static_cast<qsizetype>(report_size(balance));
     if (!balance.balanced()) {
         const ReadHintLines lines = [&](const HintLineVisitor& visit) {
@@ -60,14 +60,15 @@ void chk_click(Form1& f)
                 if (!visit(line)) break;
             return true;
         };
-        const auto found = find_hint_with_fullwidth(ScanRules{}, lines);
-        if (found) {
-            hint = to_qstring(hint_text(*found));
-            if (auto fix = find_line_fix(*found, ScanRules{}, lines)) f.note_fix = Form1::NoteFix{entries, std::move(*fix)};
+        const std::vector<BraceHint> found = find_hints_with_fullwidth(ScanRules{}, lines);
+        for (const BraceHint& h : found) notes.push_back(to_qstring(hint_text(h)));
+        // One brace put back balances the text only where one was lost.
+        if (found.size() == 1) {
+            if (auto fix = find_line_fix(found.front(), ScanRules{}, lines)) f.note_fix = Form1::NoteFix{entries, std::move(*fix)};
         }
     }
-    f.Text3->set_lines(entries + (hint.isEmpty() ? 0 : 1), [&balance, entries, hint](qsizetype i) {
-        return i < entries ? to_qstring(report_entry(balance, static_cast<std::size_t>(i)).text) : hint;
+    f.Text3->set_lines(entries + static_cast<qsizetype>(notes.size()), [&balance, entries, notes](qsizetype i) {
+        return i < entries ? to_qstring(report_entry(balance, static_cast<std::size_t>(i)).text) : notes[static_cast<std::size_t>(i - entries)];
     });
 
     f.ProgressBar1->hide();

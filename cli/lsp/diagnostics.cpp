@@ -174,16 +174,11 @@ std::string diagnostics_json(const CheckedText& checked, const Document& doc, co
     ProblemPlaces places(doc, e, checked.bom);
     std::vector<Range> ranges;
     ranges.reserve(checked.problems.size());
-    const Diagnostic* note = nullptr;
-    Range note_range;
+    std::vector<std::size_t> notes; // of any kind: one, or two where two braces alike were lost
     for (const Diagnostic& d : checked.problems) {
         ranges.push_back(places.range_of(d));
-        if (severity_of(d.kind) == 3) { // the note, of any kind
-            note = &d;
-            note_range = ranges.back();
-        }
+        if (severity_of(d.kind) == 3) notes.push_back(ranges.size() - 1);
     }
-    const std::string note_text = note ? diagnostic_text(*note) : std::string();
     for (std::size_t i = 0; i < checked.problems.size(); ++i) {
         const Diagnostic& d = checked.problems[i];
         if (i > 0) out += ',';
@@ -194,11 +189,14 @@ std::string diagnostics_json(const CheckedText& checked, const Document& doc, co
         out.append(",\"source\":\"mirutona\",\"code\":\"").append(kind_name(d.kind)).append("\",\"message\":");
         append_json_string(out, diagnostic_text(d));
         const bool error = severity_of(d.kind) == 1;
-        if (note && error) {
+        if (!notes.empty() && error) {
             out.append(",\"relatedInformation\":[");
-            append_location(out, uri, note_range, note_text);
+            for (std::size_t k = 0; k < notes.size(); ++k) {
+                if (k > 0) out += ',';
+                append_location(out, uri, ranges[notes[k]], diagnostic_text(checked.problems[notes[k]]));
+            }
             out += ']';
-        } else if (&d == note) {
+        } else if (std::find(notes.begin(), notes.end(), i) != notes.end()) {
             out.append(",\"relatedInformation\":[");
             std::size_t linked = 0;
             for (std::size_t k = 0; k < checked.problems.size() && linked < most_related; ++k) {

@@ -9,6 +9,7 @@
 #include "core/hint/line_facts.h"
 #include "core/hint/places.h"
 #include "core/hint/trial.h"
+#include "core/hint/two_lost.h"
 
 namespace mirutona {
 
@@ -65,12 +66,30 @@ std::int64_t fewest(const std::vector<Tried>& tried, bool extra)
 
 } // namespace
 
-std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintLines& read)
+namespace {
+
+// The note of a text, or where none came of one brace lost and `two` asks
+// for them, the places that may have lost the first of two braces alike.
+struct Finding {
+    std::optional<BraceHint> hint;
+    std::vector<Place> first_of_two;
+    char brace = '\0';
+    int tab = 8;
+};
+
+Finding noted(const BraceHint& h)
+{
+    Finding f;
+    f.hint = h;
+    return f;
+}
+
+Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
 {
     hint::FirstReading first = hint::read_first(rules, read);
     // Read again with the tab width the text's own indentation shows.
     if (first.readable && first.tab != 8) first = hint::read_first(rules, read, first.tab);
-    if (!first.readable) return std::nullopt;
+    if (!first.readable) return {};
     // What the compiler never sees explains the count; nothing to add.
     if (first.explained) {
         BraceHint h = *first.explained;
@@ -84,28 +103,49 @@ std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintL
             found = true;
             return false;
         });
-        if (!found) return std::nullopt;
-        return h;
+        if (!found) return {};
+        return noted(h);
     }
     // A text without indentation says nothing.
-    if (first.unindented) return std::nullopt;
+    if (first.unindented) return {};
 
     std::vector<Place> places;
-    if (first.unpaired == 0 && first.depth == 1) {
+    const auto closes = [&] {
         places = first.closes;
         // Or after the last line of code.
         if (first.last_code_line < first.lines) places.push_back(Place{'}', first.last_code_line + 1, 0, first.braces, 0, true});
         else places.push_back(Place{'}', first.last_code_line, first.last_code_end, first.braces, 0, true});
+    };
+    // Two braces alike lost: the places of the first; not where braces the
+    // compiler never sees may make up the difference, nor where the window's
+    // rules count otherwise than the compiler (a "//" inside a string hides
+    // the rest of its line from them).
+    const bool two_closes = first.unpaired == 0 && first.depth == 2;
+    const bool two_opens = first.unpaired == 2 && first.stopped;
+    if (two_closes || two_opens) {
+        if (!two || !first.quiet) return {};
+        if (!rules.literals) {
+            ScanRules compiler = rules;
+            compiler.literals = true;
+            const hint::FirstReading other = hint::read_first(compiler, read, first.tab);
+            if (other.depth != first.depth || other.unpaired != first.unpaired) return {};
+        }
+        if (two_opens) return Finding{std::nullopt, first.opens, '{', first.tab};
+        closes();
+        return Finding{std::nullopt, std::move(places), '}', first.tab};
+    }
+    if (first.unpaired == 0 && first.depth == 1) {
+        closes();
     } else if (first.unpaired == 1 && first.depth == 0) {
         // A '{' lost, or a '}' too many.
         places = first.opens;
         // A '}' too many only where indented blocks and lines enough can tell.
         if (first.indented && first.judged > 2) places.insert(places.end(), first.extras.begin(), first.extras.end());
     }
-    if (places.empty()) return std::nullopt;
+    if (places.empty()) return {};
 
     const auto trial = hint::try_places(rules, read, std::move(places), first.tab);
-    if (!trial) return std::nullopt;
+    if (!trial) return {};
     const std::vector<Tried>& tried = trial->tried;
     const Tried* lost = best_of(tried, first, trial->blocks, false);
     const Tried* extra = best_of(tried, first, trial->blocks, true);
@@ -114,13 +154,28 @@ std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintL
     // put back reads as well.
     if (extra && !(extra->place.clear && extra->blocks.disagreements() < fewest(tried, false))) extra = nullptr;
     if (extra && lost && lost->blocks.disagreements() <= extra->blocks.disagreements()) extra = nullptr;
-    if (extra) return BraceHint{'}', extra->place.line, HintSpot::in_line, extra->at, HintKind::extra};
-    if (!lost) return std::nullopt;
+    if (extra) return noted(BraceHint{'}', extra->place.line, HintSpot::in_line, extra->at, HintKind::extra});
+    if (!lost) return {};
     const Place& p = lost->place;
     const HintSpot spot = p.before_brace != no_brace    ? HintSpot::in_line
                           : p.brace == '{' || (p.at_end && p.byte > 0) ? HintSpot::line_end
                                                                         : HintSpot::line_start;
-    return BraceHint{p.brace, p.line, spot, lost->at};
+    return noted(BraceHint{p.brace, p.line, spot, lost->at});
+}
+
+} // namespace
+
+std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintLines& read)
+{
+    return find(rules, read, false).hint;
+}
+
+std::vector<BraceHint> find_brace_hints(const ScanRules& rules, const ReadHintLines& read)
+{
+    Finding found = find(rules, read, true);
+    if (found.hint) return {*found.hint};
+    if (found.first_of_two.empty()) return {};
+    return hint::find_two_lost(rules, read, std::move(found.first_of_two), found.brace, found.tab);
 }
 
 } // namespace mirutona

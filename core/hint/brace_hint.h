@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/check/scan_rules.h"
 #include "core/hint/hint_input.h"
@@ -54,5 +55,11 @@ struct BraceHint {
 // Reads the text twice, in memory that does not grow with it; stops at the
 // second '}' without partner, when no hint can come any more.
 std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintLines& read);
+
+// The notes of the text: find_brace_hint's one, or, where two braces alike
+// were lost, one for each where each place is the one note of the text with
+// the other brace put back, and no other first place does as well. Reads a
+// text that lost two a few times more; the same as find_brace_hint otherwise.
+std::vector<BraceHint> find_brace_hints(const ScanRules& rules, const ReadHintLines& read);
 
 } // namespace mirutona

@@ -98,7 +98,7 @@ private:
 
 } // namespace
 
-std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const ReadHintLines& read)
+std::vector<BraceHint> find_hints_with_fullwidth(const ScanRules& rules, const ReadHintLines& read)
 {
     Reader reader(rules);
     bool crowded = false;
@@ -107,12 +107,12 @@ std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const 
         return !crowded;
     });
     const std::vector<Candidate>* found = read_all && !crowded ? reader.balancing() : nullptr;
-    if (!found || found->empty()) return find_brace_hint(rules, read);
+    if (!found || found->empty()) return find_brace_hints(rules, read);
 
     const Candidate* pick = &found->front();
     if (found->size() > 1) {
         const auto indentation = find_brace_hint(rules, read);
-        if (!indentation) return std::nullopt;
+        if (!indentation) return {};
         for (const Candidate& c : *found) {
             if (std::llabs(c.line - indentation->line) < std::llabs(pick->line - indentation->line)) pick = &c;
         }
@@ -124,7 +124,7 @@ std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const 
         hint.at = position_in_line(text, n, pick->byte);
         return false;
     });
-    return hint;
+    return {hint};
 }
 
 } // namespace mirutona

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <optional>
+#include <vector>
 
 #include "core/check/scan_rules.h"
 #include "core/hint/brace_hint.h"
@@ -14,9 +14,9 @@ namespace mirutona {
 // should: read as its ASCII brace it alone balances the text, and the note
 // names it (spot `HintSpot::fullwidth`) instead of asking for one more brace.
 // Where several would, the one nearest the place indentation points at wins,
-// and none without one. Where none would, the note is find_brace_hint's.
-// Reads the text once more than find_brace_hint, in memory that does not grow
-// with it.
-std::optional<BraceHint> find_hint_with_fullwidth(const ScanRules& rules, const ReadHintLines& read);
+// and none without one. Where none would, the notes are find_brace_hints'.
+// Reads the text once more than find_brace_hints, in memory that does not
+// grow with it.
+std::vector<BraceHint> find_hints_with_fullwidth(const ScanRules& rules, const ReadHintLines& read);
 
 } // namespace mirutona

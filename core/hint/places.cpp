@@ -143,7 +143,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         }
         }
     };
-    bool stopped = false;
+    bool& stopped = r.stopped;
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f) || f.number > most_hint_lines) {
             r.readable = false;
@@ -234,6 +234,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     });
     r.readable = r.readable && ok && !blocks.too_deep();
     if (r.readable && !stopped) r.explained = unseen.explain(r.lines);
+    r.quiet = unseen.quiet();
     r.braces = f.braces_after;
     r.depth = static_cast<std::int64_t>(blocks.depth());
     r.unpaired = blocks.unpaired();

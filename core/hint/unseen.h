@@ -26,6 +26,11 @@ public:
     // into columns by who reads the line.
     std::optional<BraceHint> explain(std::int64_t lines);
 
+    // Whether nothing the compiler never sees took part in the count so far:
+    // the braces inside literals pair up, and no "#if" group ended with
+    // branches that differ.
+    bool quiet() const { return literal_net_ == 0 && !first_ && !last_ && !broken_; }
+
 private:
     static constexpr std::size_t most_groups = 64;
 

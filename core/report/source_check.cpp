@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/report/source_check.h"
 
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/hint/fullwidth_hint.h"
 #include "core/report/csv_pass.h"
@@ -39,13 +39,14 @@ ReadHintLines hint_lines(int fd, const SourceSummary& summary, std::size_t piece
     };
 }
 
-// Where a brace was probably lost from a file that does not balance, read
-// twice more one line at a time; none when it cannot be read again.
-std::optional<BraceHint> lost_brace_hint(int fd, const SourceSummary& summary, std::size_t piece_size)
+// Where a brace (or two alike) was probably lost from a file that does not
+// balance, read twice more one line at a time; none when it cannot be read
+// again.
+std::vector<BraceHint> lost_brace_hints(int fd, const SourceSummary& summary, std::size_t piece_size)
 {
-    if (summary.lines > most_hint_lines) return std::nullopt;
+    if (summary.lines > most_hint_lines) return {};
     const ReadHintLines lines = hint_lines(fd, summary, piece_size);
-    return summary.fullwidth ? find_hint_with_fullwidth(summary.rules, lines) : find_brace_hint(summary.rules, lines);
+    return summary.fullwidth ? find_hints_with_fullwidth(summary.rules, lines) : find_brace_hints(summary.rules, lines);
 }
 
 } // namespace
@@ -57,12 +58,15 @@ Result<bool, ReadError> report_problems(int fd, const SourceSummary& summary, co
     const auto found = source::report_found(fd, summary, emit, piece_size);
     if (!found) return found;
     if (summary.balance.balanced()) return true;
-    if (const auto hint = lost_brace_hint(fd, summary, piece_size)) {
-        Diagnostic d = Diagnostic::at(note_kind(hint->kind), hint->line, hint->at, hint->brace);
-        d.spot = hint->spot;
-        d.last_line = hint->last_line;
-        d.fix = find_brace_fix(*hint, summary.rules, hint_lines(fd, summary, piece_size),
-                               source::first_line_break(fd, summary.encoding.text_start));
+    const std::vector<BraceHint> hints = lost_brace_hints(fd, summary, piece_size);
+    for (const BraceHint& hint : hints) {
+        Diagnostic d = Diagnostic::at(note_kind(hint.kind), hint.line, hint.at, hint.brace);
+        d.spot = hint.spot;
+        d.last_line = hint.last_line;
+        // One brace put back balances the text only where one was lost.
+        if (hints.size() == 1)
+            d.fix = find_brace_fix(hint, summary.rules, hint_lines(fd, summary, piece_size),
+                                   source::first_line_break(fd, summary.encoding.text_start));
         emit(d);
     }
     return true;

@@ -152,6 +152,21 @@ TEST(Checker, NoteWhereTheBraceWasLost)
     EXPECT_EQ(csv.out.find("抜けて"), std::string::npos);
 }
 
+// Two braces alike lost: a note for each, in line order, neither with a fix.
+TEST(Checker, TwoNotesForTwoBracesLost)
+{
+    const char* text = "void f(int x)\n{\n    if (x)\n        a();\n    }\n    while (x)\n        c();\n    }\n    d();\n}\n";
+    const CheckerRun r = run_checker({"--stdin-name=a.c", "-"}, text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a.c:8:5: error: 8行目の}に対応する{がありません\n"
+                     "a.c" + note(3, 11, "行目の終わりに{") + "a.c" + note(6, 14, "行目の終わりに{"));
+    const CheckerRun json = run_checker({"--format=json", "--stdin-name=a.c", "-"}, text);
+    EXPECT_NE(json.out.find("{\"line\":3,\"column\":11,\"kind\":\"lost-brace\",\"severity\":\"note\",\"text\":\"3行目の終わりに{が抜けているようです（インデントから見た推測）\"},\n"
+                            "{\"line\":6,\"column\":14,\"kind\":\"lost-brace\""),
+              std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("\"fix\""), std::string::npos);
+}
+
 // The note's other kinds, each with its own kind in JSON and rule in SARIF.
 TEST(Checker, NotesOfEachKind)
 {

@@ -161,15 +161,20 @@ TEST(Fix, WhatCannotBeFixedIsLeftAndSaid)
 {
     test::TempDir dir;
     const std::string flat = dir.file("flat.c");
+    const std::string three = dir.file("three.c");
     const std::string two = dir.file("two.c");
-    test::write_file(flat, "{\n{\n}\n");                      // no indentation: no note
-    test::write_file(two, "{\n    {\n        {\n    x;\n"); // two braces lost: no note
-    CheckerOptions o = options_for({flat, two, test::fixture("balanced.c")});
+    const std::string two_text = "void f(int x)\n{\n    if (x)\n        a();\n    }\n    while (x)\n        c();\n    }\n    d();\n}\n";
+    test::write_file(flat, "{\n{\n}\n");                        // no indentation: no note
+    test::write_file(three, "{\n    {\n        {\n    x;\n"); // three braces lost: no note
+    test::write_file(two, two_text);                              // two lost: a note each, no fix
+    CheckerOptions o = options_for({flat, three, two, test::fixture("balanced.c")});
     o.fix = true;
     const Outcome r = check(o);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, flat + ": not fixed: no note says where to put a brace back\n" + two
-                         + ": not fixed: no note says where to put a brace back\n");
+    EXPECT_EQ(r.out, flat + ": not fixed: no note says where to put a brace back\n" + three
+                         + ": not fixed: no note says where to put a brace back\n" + two
+                         + ": not fixed: two braces are missing; the notes say where\n");
+    EXPECT_EQ(test::read_file(two), two_text);
     EXPECT_EQ(test::read_file(flat), "{\n{\n}\n");
 }
 

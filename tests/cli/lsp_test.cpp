@@ -282,6 +282,24 @@ TEST(LanguageServer, DiagnosticsAreTheCheckersWithTheNoteLinked)
     EXPECT_EQ(d[1]["relatedInformation"][0]["location"]["range"], d[0]["range"]);
 }
 
+// Two braces lost: the error points at both notes, each note at the error.
+TEST(LanguageServer, TwoNotesAreBothLinked)
+{
+    auto s = server();
+    s.initialize({{"capabilities", {{"general", {{"positionEncodings", {"utf-8"}}}}}}});
+    s.send(notification("textDocument/didOpen",
+                        open_params(uri, "void f(int x)\n{\n    if (x)\n        a();\n    }\n    while (x)\n        c();\n    }\n    d();\n}\n")));
+    const json d = s.diagnostics(uri)["diagnostics"];
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0]["severity"], 1);
+    ASSERT_EQ(d[0]["relatedInformation"].size(), 2u);
+    for (int k : {1, 2}) {
+        EXPECT_EQ(d[k]["code"], "lost-brace");
+        EXPECT_EQ(d[0]["relatedInformation"][k - 1]["location"]["range"], d[k]["range"]);
+        EXPECT_EQ(d[k]["relatedInformation"][0]["location"]["range"], d[0]["range"]);
+    }
+}
+
 TEST(LanguageServer, BidiControlCharactersAreWarnings)
 {
     auto s = server();

@@ -62,7 +62,8 @@ TEST(Check, BalancedText)
 }
 
 // The note's line for each of its other kinds: a '}' too many, #if branches
-// that differ, braces inside a literal (which the window's rules count).
+// that differ, braces inside a literal (which the window's rules count); and
+// two lines for two braces lost.
 TEST(Check, NoteLineOfEachKind)
 {
     const struct {
@@ -74,6 +75,10 @@ TEST(Check, NoteLineOfEachKind)
         {"int f(int x)\n{\n#ifdef A\n    if (x > 1) {\n#else\n    if (x > 0) {\n#endif\n        x++;\n    }\n    return x;\n}\n",
          "2行目の{が閉じられていません\n3行目から7行目の#if/#elseの枝で{}の数が違います（コンパイラには片方しか見えません）\n"},
         {"void f()\n{\n    puts(\"{\");\n}\n", "2行目の{が閉じられていません\n3行目の文字列の中の{が数に入っています\n"},
+        // Two braces alike lost: a line for each.
+        {"void f(int x)\n{\n    if (x)\n        a();\n    }\n    while (x)\n        c();\n    }\n    d();\n}\n",
+         "8行目の}に対応する{がありません\n8行目の}が閉じられていません\n3行目の終わりに{が抜けているようです（インデントから見た推測）\n"
+         "6行目の終わりに{が抜けているようです（インデントから見た推測）\n"},
     };
     for (const auto& c : cases) {
         test::WindowDriver w;

@@ -389,6 +389,92 @@ TEST_P(Hint, PointsAtTheLostBraceOrSaysNothing)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Hint, testing::ValuesIn(shapes), [](const auto& info) { return std::string(info.param.name); });
 
+// Two braces alike lost get a note each where each place is the note of
+// the text with the other put back; the one-brace finder alone says nothing
+// of them, and a text that lost one keeps its one note.
+TEST(Hints, TwoLostAlike)
+{
+    const struct {
+        const char* name;
+        Language language;
+        const char* text;
+        std::vector<std::pair<std::int64_t, std::int64_t>> notes; // line, column
+        char brace = '\0';
+    } cases[] = {
+        {"TwoClosesLost", Language::java,
+         "class A {\n"
+         "    void f() {\n"
+         "        if (x) {\n"
+         "            g();\n"
+         "\n"
+         "        h();\n"
+         "\n"
+         "    void i() {\n"
+         "        j();\n"
+         "    }\n"
+         "}",
+         {{6, 9}, {8, 5}}, '}'},
+        {"TwoOpensLost", Language::c,
+         "void f(int x)\n"
+         "{\n"
+         "    if (x)\n"
+         "        a();\n"
+         "    }\n"
+         "    while (x)\n"
+         "        c();\n"
+         "    }\n"
+         "    d();\n"
+         "}",
+         {{3, 11}, {6, 14}}, '{'},
+        {"OneOfEachKind", Language::c,
+         "void f(int x)\n"
+         "{\n"
+         "    if (x)\n"
+         "        a();\n"
+         "        b();\n"
+         "    }\n"
+         "    while (x) {\n"
+         "        c();\n"
+         "\n"
+         "    d();\n"
+         "}",
+         {}},
+        {"ThreeLost", Language::java,
+         "class A {\n"
+         "    void f() {\n"
+         "        if (x) {\n"
+         "            g();\n"
+         "\n"
+         "        h();\n"
+         "\n"
+         "    void i() {\n"
+         "        j();\n"
+         "\n"
+         "    void k() {\n"
+         "        l();\n"
+         "    }\n"
+         "}",
+         {}},
+        {"OneLost", Language::java, shapes[0].text, {{6, 9}}, '}'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = lines_of(c.text);
+        const ScanRules rules{false, c.language};
+        const std::vector<BraceHint> hints = find_brace_hints(rules, test::read_lines(lines));
+        ASSERT_EQ(hints.size(), c.notes.size());
+        for (std::size_t i = 0; i < hints.size(); ++i) {
+            EXPECT_EQ(hints[i].kind, HintKind::lost);
+            EXPECT_EQ(hints[i].brace, c.brace);
+            EXPECT_EQ(hints[i].line, c.notes[i].first);
+            EXPECT_EQ(hints[i].at.column, c.notes[i].second);
+        }
+        if (c.notes.size() == 2) {
+            EXPECT_FALSE(hint_for(lines, rules));
+        }
+    }
+}
+
 // Under the window's rules a brace in a literal counts: when such braces make
 // up the difference, the note names the literal; the other rules never see it.
 TEST(Hint, BracesInALiteral)

@@ -102,12 +102,13 @@ TEST_P(FullwidthHint, NamesTheLookAlikeThatBalances)
     const Case& c = GetParam();
     const std::vector<std::string> lines = lines_of(c.text);
     const ScanRules rules{c.literals, Language::c};
-    const auto hint = find_hint_with_fullwidth(rules, read_lines(lines));
+    const std::vector<BraceHint> hints = find_hints_with_fullwidth(rules, read_lines(lines));
     if (c.line == 0) {
-        EXPECT_FALSE(hint);
+        EXPECT_TRUE(hints.empty());
         return;
     }
-    ASSERT_TRUE(hint);
+    ASSERT_EQ(hints.size(), 1u);
+    const BraceHint* hint = &hints.front();
     EXPECT_EQ(hint->line, c.line);
     EXPECT_EQ(hint->spot, c.spot);
     EXPECT_EQ(hint->at.column, c.column);

@@ -118,14 +118,14 @@ std::vector<Diagnostic> expected_problems(const SourceLines& lines)
         }
         out.insert(out.end(), warnings.begin(), warnings.end());
     }
-    // Last, where a brace was probably lost, from the decoded lines.
+    // Last, where a brace (or two) was probably lost, from the decoded lines.
     if (scan.stop_line != 0 || !errors.empty()) {
-        const auto hint = find_hint_with_fullwidth({}, [&](const HintLineVisitor& visit) {
+        const auto hints = find_hints_with_fullwidth({}, [&](const HintLineVisitor& visit) {
             for (const std::string_view line : lines)
                 if (!visit(line)) break;
             return true;
         });
-        if (hint) out.push_back({note_kind(hint->kind), hint->line, hint->at.column, hint->at.character, hint->brace, {}});
+        for (const BraceHint& hint : hints) out.push_back({note_kind(hint.kind), hint.line, hint.at.column, hint.at.character, hint.brace, {}});
     }
     return out;
 }

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Two braces alike lost, each found with the other put back.
+#include "core/hint/two_lost.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/hint/trial.h"
+
+namespace mirutona::hint {
+
+namespace {
+
+// How many first places are put back to look for the second.
+constexpr std::size_t most_firsts = 3;
+
+// The text with `brace` put in before the byte `byte` of line `line`.
+ReadHintLines with_brace(const ReadHintLines& read, std::int64_t line, std::size_t byte, char brace)
+{
+    return [&read, line, byte, brace](const HintLineVisitor& visit) {
+        std::int64_t n = 0;
+        std::string changed;
+        return read([&](std::string_view text) {
+            if (++n != line) return visit(text);
+            const std::size_t at = std::min(byte, text.size());
+            changed.assign(text.substr(0, at));
+            changed += brace;
+            changed.append(text.substr(at));
+            return visit(changed);
+        });
+    };
+}
+
+// The byte of its line where a note's brace goes.
+std::size_t byte_of(const BraceHint& h) { return static_cast<std::size_t>(h.at.byte - 1); }
+
+bool lost_alike(const std::optional<BraceHint>& h, char brace)
+{
+    return h && h->kind == HintKind::lost && h->brace == brace;
+}
+
+} // namespace
+
+std::vector<BraceHint> find_two_lost(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, char brace,
+                                     int tab)
+{
+    const auto trial = try_places(rules, read, std::move(places), tab);
+    if (!trial) return {};
+    // With the first brace put back, what is left is one brace lost: a '}'
+    // leaves one block open, a '{' one '}' without partner.
+    std::vector<const Tried*> firsts;
+    for (const Tried& t : trial->tried) {
+        const bool one_left = brace == '}' ? t.blocks.depth() == 1 && t.blocks.unpaired() == 0
+                                           : t.blocks.depth() == 0 && t.blocks.unpaired() == 1;
+        if (!one_left || t.blocks.too_deep()) continue;
+        // Places with the same braces before them give the same text: the best of each.
+        const auto same = std::find_if(firsts.begin(), firsts.end(), [&](const Tried* f) { return f->place.gap == t.place.gap; });
+        if (same == firsts.end()) firsts.push_back(&t);
+        else if (t.blocks.disagreements() < (*same)->blocks.disagreements()) *same = &t;
+    }
+    std::stable_sort(firsts.begin(), firsts.end(),
+                     [](const Tried* a, const Tried* b) { return a->blocks.disagreements() < b->blocks.disagreements(); });
+    // Past the best, only those that read as well: a pair found from one of
+    // them as well leaves the text two readings.
+    std::size_t tied = 1;
+    while (tied < firsts.size() && tied < most_firsts && firsts[tied]->blocks.disagreements() == firsts[0]->blocks.disagreements()) ++tied;
+    if (firsts.size() > tied) firsts.resize(tied);
+
+    // The pair, in line order; each first place tried may find it.
+    std::vector<BraceHint> pair;
+    const auto same = [](const BraceHint& a, const BraceHint& b) { return a.line == b.line && byte_of(a) == byte_of(b); };
+    for (const Tried* f : firsts) {
+        const Place& p = f->place;
+        // The second of a pair found already finds its first again.
+        if (!pair.empty() && std::any_of(pair.begin(), pair.end(), [&](const BraceHint& h) { return h.line == p.line && byte_of(h) == p.byte; }))
+            continue;
+        const auto second = find_brace_hint(rules, with_brace(read, p.line, p.byte, brace));
+        if (!lost_alike(second, brace) || second->line == p.line) continue;
+        // And the first is where the finder puts it with the second put back.
+        const auto first = find_brace_hint(rules, with_brace(read, second->line, byte_of(*second), brace));
+        if (!lost_alike(first, brace) || first->line != p.line || byte_of(*first) != p.byte) continue;
+        std::vector<BraceHint> found{*first, *second};
+        if (found[1].line < found[0].line) std::swap(found[0], found[1]);
+        if (!pair.empty() && !(same(pair[0], found[0]) && same(pair[1], found[1]))) return {}; // two readings: neither is clear
+        pair = std::move(found);
+    }
+    return pair;
+}
+
+} // namespace mirutona::hint
