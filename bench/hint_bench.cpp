@@ -371,6 +371,9 @@ int main(int argc, char** argv)
             const std::size_t at = from + rng() % (to - from);
             const std::size_t lead = lines[at].find_first_not_of(" \t");
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at].substr(0, lead == std::string::npos ? 0 : lead) + "}");
+            // Inside a comment (or, under --ignore-literals, a literal) the
+            // '}' does not count: the text still balances, nothing to find.
+            if (!first_error(braces_of(lines, rules))) continue;
             Score& s = score[0];
             ++s.files;
             const Said said = ask(lines);
