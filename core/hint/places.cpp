@@ -72,6 +72,17 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         }
         return nullptr;
     };
+    // A '}' too many as a block's first line, until the next line of code tells.
+    struct FirstLine {
+        Place place;
+        int indent;
+    };
+    std::optional<FirstLine> first_line_extra;
+    const auto settle_first_line = [&](bool clear) {
+        first_line_extra->place.clear = clear;
+        add_place(r.extras, first_line_extra->place);
+        first_line_extra.reset();
+    };
     const auto note = [&](Disagreement d, const LineFacts& line) {
         // A '}' alone on its line that closes a block at the wrong
         // indentation, or closes nothing, may be one too many: "} else",
@@ -94,8 +105,15 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                       && (d == Disagreement::unpaired_close ? last_indent <= line.indent
                           : d == Disagreement::deep_close
                               // or deeper, after an operator that wants more ("a &&")
-                              ? line.indent == blocks.content() || (line.indent > blocks.content() && line.continued && !last_takes)
+                              ? line.indent == blocks.content() || (line.indent > blocks.content() && line.continued)
                               : true);
+            // The first line of a block, deeper than its opener: clear when
+            // the lines after it stand where it stands (the block's lines).
+            if (!p.clear && d == Disagreement::deep_close && blocks.content() < 0 && blocks.in_block() == 1
+                && !(s && s->indent == line.indent && s->open && s->takes && !s->flat)) {
+                first_line_extra = FirstLine{p, line.indent};
+                return;
+            }
             add_place(r.extras, p);
         }
         // A line inside no block just after a '}' alone that closed a block
@@ -150,6 +168,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             return false;
         }
         unseen.line(f);
+        if (first_line_extra && f.code && !f.leading_close && !f.label) settle_first_line(f.indent == first_line_extra->indent);
         const bool none_unpaired = blocks.unpaired() == 0;
         const int content = blocks.content();
         const std::size_t depth = blocks.depth();
@@ -232,6 +251,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         if (blocks.unpaired() >= 2) stopped = true;
         return !stopped;
     });
+    if (first_line_extra) settle_first_line(false);
     r.readable = r.readable && ok && !blocks.too_deep();
     if (r.readable && !stopped) r.explained = unseen.explain(r.lines);
     r.quiet = unseen.quiet();

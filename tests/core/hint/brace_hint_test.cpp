@@ -221,6 +221,51 @@ const Shape shapes[] = {
      "    }\n"
      "}",
      '}', 4, HintSpot::in_line, 13, HintKind::extra},
+    {"ExtraAsABlocksFirstLine", Language::java,
+     "class A {\n"
+     "    void f() {\n"
+     "        }\n"
+     "        a();\n"
+     "        b();\n"
+     "    }\n"
+     "\n"
+     "    void g() {\n"
+     "        c();\n"
+     "    }\n"
+     "}",
+     '}', 3, HintSpot::in_line, 9, HintKind::extra},
+    {"ExtraUnderAnIfWithoutBraces", Language::c,
+     "int f(void)\n"
+     "{\n"
+     "\tif (a)\n"
+     "\t\tb();\n"
+     "\tif (c)\n"
+     "\t\t}\n"
+     "\t\td();\n"
+     "\treturn 0;\n"
+     "}\n"
+     "\n"
+     "int g(void)\n"
+     "{\n"
+     "\treturn 1;\n"
+     "}",
+     '}', 6, HintSpot::in_line, 17, HintKind::extra},
+    // An empty block's '}' deeper than what follows is no block's first
+    // line: the class head above lost its '{'.
+    {"EmptyBlockAfterAHeadThatLostItsBrace", Language::java,
+     "class A {\n"
+     "\n"
+     "    static class B extends C \n"
+     "        @Override\n"
+     "        public void run() {\n"
+     "        }\n"
+     "    }\n"
+     "\n"
+     "    void f() {\n"
+     "        g();\n"
+     "    }\n"
+     "}",
+     '{', 3, HintSpot::line_end, 29},
     // Braces the compiler never sees out of balance: no place, the lines that explain it.
     {"IfdefBranchesOpenOneBlockEach", Language::c,
      "int f(int x)\n"
