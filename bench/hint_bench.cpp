@@ -205,6 +205,9 @@ bool names_a_place(const BraceHint& h) { return h.kind == HintKind::lost || h.ki
 
 } // namespace
 
+// The mutants of the fix's score.
+const char* const fix_kinds[] = {"{ taken out", "} taken out", "} line deleted"};
+
 // What the note's fix gives back, for one kind of mutant.
 struct FixScore {
     int mutants = 0, notes = 0, fixes = 0, balanced = 0, same = 0, blanks_only = 0;
@@ -228,7 +231,7 @@ std::string without_blanks(const std::string& text)
 
 // The note and its fix on one mutant, scored against the original text.
 void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::string>& mutant, const std::string& original,
-               bool show, const std::string& path)
+               bool show, const std::string& path, const char* kind)
 {
     ++s.mutants;
     const ReadHintLines read = [&](const HintLineVisitor& visit) {
@@ -266,7 +269,7 @@ void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::strin
             for (char& c : t) c = c == '\n' ? '|' : c == '\t' ? '>' : c;
             return t;
         };
-        std::printf("differs: %s: fix at %lld:%lld\n  was: %s\n  now: %s\n", path.c_str(), static_cast<long long>(fix->start.line),
+        std::printf("differs (%s): %s: fix at %lld:%lld\n  was: %s\n  now: %s\n", kind, path.c_str(), static_cast<long long>(fix->start.line),
                     static_cast<long long>(fix->start.byte), shown(original.substr(start, 90)).c_str(), shown(fixed->substr(start, 90)).c_str());
     }
 }
@@ -358,7 +361,7 @@ int main(int argc, char** argv)
                 std::vector<std::string> mutant = lines;
                 if (k == 2) mutant.erase(mutant.begin() + static_cast<std::ptrdiff_t>(lost.line));
                 else mutant[lost.line].erase(lost.at, 1);
-                score_fix(fix_score[k], rules, mutant, original, show, path);
+                score_fix(fix_score[k], rules, mutant, original, show, path, fix_kinds[k]);
             }
             continue;
         }
@@ -467,10 +470,9 @@ int main(int argc, char** argv)
         ::rmdir(temp_dir.c_str());
     }
     if (mode == "fix") {
-        const char* kinds[] = {"{ taken out", "} taken out", "} line deleted"};
         for (int k = 0; k < 3; ++k) {
             const FixScore& f = fix_score[k];
-            std::printf("fix %s: mutants %d notes %d fixes %d balanced %d same %d blanks-only %d line-fixes %d\n", kinds[k], f.mutants,
+            std::printf("fix %s: mutants %d notes %d fixes %d balanced %d same %d blanks-only %d line-fixes %d\n", fix_kinds[k], f.mutants,
                         f.notes, f.fixes, f.balanced, f.same, f.blanks_only, f.line_fixes);
         }
         return 0;

@@ -140,6 +140,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::vector<std::int64_t> open_lines; // where each open block opened
     std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
     bool after_cplusplus = false;
+    std::size_t comment_indent = 0; // of the line the last comment began on
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f)) return false;
         const std::int64_t n = f.number;
@@ -191,6 +192,9 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         }
         // Preprocessor conditions: a '}' goes before the "#else" or "#endif"
         // of a condition that began before its block.
+        // Nor after a line that starts a condition, or any other directive
+        // but the "#endif" of a condition within its block: the block's last
+        // line is code, the directives after it belong to what follows.
         bool outer_condition = false;
         std::string_view directive = text.substr(blanks.size());
         if (directive.starts_with('#')) {
@@ -203,6 +207,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
                 outer_condition = !open_lines.empty() && ifs.back() < open_lines.back();
                 if (word == "endif") ifs.pop_back();
             }
+            if (word != "endif") outer_condition = true;
         }
         if (after_cplusplus && (all_blank(text) || is_endif(text))) {
             s.cplusplus_close = n;
@@ -215,8 +220,14 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             const bool comment_only = !blank && !f.code && f.marks && text[blanks.size()] != '#'
                                       && (*f.marks)[blanks.size()] == hint::Mark::comment;
             const std::size_t closing_depth = s.open.size();
+            // A comment's further lines count as deep as its first.
+            const std::string_view rest = text.substr(blanks.size());
+            const bool continued_comment = comment_only && !rest.starts_with("/*") && !rest.starts_with("//");
+            if (!continued_comment) comment_indent = blanks.size();
             // Deeper than the continuation of a comment at the opener's indentation (" * …").
-            const bool deep_comment = comment_only && closing_depth > 0 && blanks.size() > s.open.back().size() + 1;
+            const bool deep_comment = comment_only && closing_depth > 0
+                                      && (continued_comment ? comment_indent > s.open.back().size()
+                                                            : blanks.size() > s.open.back().size() + 1);
             if (!blank && (!comment_only || deep_comment) && !outer_condition && !f.macro && n > only_after) {
                 last = n;
                 last_text.assign(text);

@@ -42,6 +42,8 @@ const Shape shapes[] = {
     {"one_line_body", "java"}, // "{ return x; }" that lost its '}'
     {"kr_open", "c"},         // an old-style head's '{' after its parameters' declarations
     {"extra_close", "c"},     // a '}' too many, alone on its line: the line goes
+    {"close_before_directive", "c"}, // a function's '}' line lost before an "#ifdef" that follows it
+    {"close_before_comment", "c"},   // the same before a comment of two lines at the margin
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }
