@@ -64,6 +64,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     std::optional<Place> bare_run;
     int last_indent = 0; // of the last line of code that indentation speaks for
     bool last_takes = true; // the last line of code may be followed by a '{'
+    bool last_closed = false; // the last line of code ended its statement
+    std::int64_t bare_blocks = 0; // lines "{" alone after a statement that ended
     int bare_content = -1;  // the indentation of the lines of the block the '}' above closed
     bool bare_quiet = false; // and that '}' met no disagreement
     const auto head = [&](int indent, bool or_equal) -> const Statement* {
@@ -157,6 +159,11 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             if (unpaired && line.after_condition) break;
             if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && s->takes && !s->flat)
                 add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
+            // A line deeper than the statement just above, which ended: a
+            // block of its own ("{" alone on a line) lost its '{' after it.
+            // Only in a text that writes such blocks.
+            else if (d == Disagreement::deep_line && bare_blocks > 0 && s && !s->open && !s->flat && s->line == r.last_code_line)
+                add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
             break;
         }
         }
@@ -187,6 +194,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             }
             if (f.code && !f.continued && !f.label) last_indent = f.indent;
             if (f.code && !f.label) last_takes = f.takes_open;
+            if (f.code && !f.continued && last_closed && f.first + 1 == f.end && text[f.first] == '{') ++bare_blocks;
+            if (f.code && !f.label) last_closed = !f.ends_open;
         }
         if (f.code && none_unpaired) {
             // A line with more '}' than '{' after its first character may

@@ -44,6 +44,7 @@ const Shape shapes[] = {
     {"extra_close", "c"},     // a '}' too many, alone on its line: the line goes
     {"close_before_directive", "c"}, // a function's '}' line lost before an "#ifdef" that follows it
     {"close_before_comment", "c"},   // the same before a comment of two lines at the margin
+    {"bare_block", "c"},             // a block of its own ("{" alone after a statement) that lost its '{'
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }

@@ -250,6 +250,22 @@ const Shape shapes[] = {
      "\treturn 1;\n"
      "}",
      '}', 6, HintSpot::in_line, 17, HintKind::extra},
+    // A block of its own after a statement, in a text that writes them.
+    {"BareBlockLostItsBrace", Language::c,
+     "int main (void)\n"
+     "{\n"
+     "  {\n"
+     "    int a = 1;\n"
+     "    use (a);\n"
+     "  }\n"
+     "  check (x);\n"
+     "  \n"
+     "    int b = 2;\n"
+     "    use (b);\n"
+     "  }\n"
+     "  return 0;\n"
+     "}",
+     '{', 7, HintSpot::line_end, 13},
     // An empty block's '}' deeper than what follows is no block's first
     // line: the class head above lost its '{'.
     {"EmptyBlockAfterAHeadThatLostItsBrace", Language::java,
