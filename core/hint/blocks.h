@@ -94,6 +94,13 @@ public:
                 if (named) closed_flat_ = false; // no doubt which one this was
                 if (flat && !named) disagree(Disagreement::closed_flat, f, note);
             }
+        } else if (f.continued && !f.label && !f.macro && depth() > 0) {
+            // A statement that goes on at its block's opener or less: the
+            // head of a function whose type line stands as deep as a body
+            // ("\tint", "f(a)"), when the block before it lost its '}'.
+            const Block& b = blocks_.back();
+            if (b.judged && !b.flat && b.content > std::min(b.opener, b.also) && f.indent <= std::min(b.opener, b.also))
+                disagree(Disagreement::shallow_line, f, note);
         } else if (!f.continued && !f.label) {
             Block& b = blocks_.back();
             if (b.content < 0) {

@@ -65,6 +65,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     int last_indent = 0; // of the last line of code that indentation speaks for
     bool last_takes = true; // the last line of code may be followed by a '{'
     bool last_closed = false; // the last line of code ended its statement
+    std::optional<Place> statement_start; // a '}' before the first line of the statement read last
     std::int64_t bare_blocks = 0; // lines "{" alone after a statement that ended
     int bare_content = -1;  // the indentation of the lines of the block the '}' above closed
     bool bare_quiet = false; // and that '}' met no disagreement
@@ -134,6 +135,9 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         switch (d) {
         case Disagreement::shallow_line:
         case Disagreement::shallow_close:
+            // A statement that went on too shallow: before its first line,
+            // or before this one ("};" that lost its '}').
+            if (line.continued && statement_start) add_place(r.closes, *statement_start);
             // Not when braces outside code (a macro's) lie between it and the line of code above.
             if (line.braces_before == line.braces_after_code) add_place(r.closes, Place{'}', line.number, line.first, line.braces_before});
             break;
@@ -175,6 +179,10 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             return false;
         }
         unseen.line(f);
+        if (f.code && !f.continued) {
+            if (f.braces_before == f.braces_after_code) statement_start = Place{'}', f.number, f.first, f.braces_before};
+            else statement_start.reset();
+        }
         if (first_line_extra && f.code && !f.leading_close && !f.label) settle_first_line(f.indent == first_line_extra->indent);
         const bool none_unpaired = blocks.unpaired() == 0;
         const int content = blocks.content();

@@ -250,6 +250,16 @@ const Shape shapes[] = {
      "\treturn 1;\n"
      "}",
      '}', 6, HintSpot::in_line, 17, HintKind::extra},
+    // A statement that goes on at its block's opener: the '}' before it.
+    {"ArrayInAnAnnotationLostItsClose", Language::java,
+     "@RunWith(Suite.class)\n"
+     "@SuiteClasses({\n"
+     "        ATest.class,\n"
+     "        BTest.class\n"
+     ")\n"
+     "public class AllTests {\n"
+     "}",
+     '}', 5, HintSpot::line_start, 1},
     // A block of its own after a statement, in a text that writes them.
     {"BareBlockLostItsBrace", Language::c,
      "int main (void)\n"
