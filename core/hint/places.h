@@ -8,7 +8,7 @@
 
 #include "core/check/scan_rules.h"
 #include "core/hint/blocks.h"
-#include "core/hint/brace_hint.h"
+#include "core/hint/hint_note.h"
 #include "core/hint/hint_input.h"
 
 namespace mirutona::hint {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/hint/brace_hint.h"
+#include "core/hint/hint_note.h"
 #include "core/hint/line_facts.h"
 #include "core/text/position_tracker.h"
 
