@@ -175,7 +175,8 @@ std::vector<BraceHint> find_brace_hints(const ScanRules& rules, const ReadHintLi
     Finding found = find(rules, read, true);
     if (found.hint) return {*found.hint};
     if (found.first_of_two.empty()) return {};
-    return hint::find_two_lost(rules, read, std::move(found.first_of_two), found.brace, found.tab);
+    return hint::find_two_lost(rules, read, std::move(found.first_of_two), found.brace, found.tab,
+                               [&](const ReadHintLines& changed) { return find_brace_hint(rules, changed); });
 }
 
 } // namespace mirutona

@@ -46,7 +46,7 @@ bool lost_alike(const std::optional<BraceHint>& h, char brace)
 } // namespace
 
 std::vector<BraceHint> find_two_lost(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, char brace,
-                                     int tab)
+                                     int tab, const OneBraceNote& one_brace)
 {
     const auto trial = try_places(rules, read, std::move(places), tab);
     if (!trial) return {};
@@ -78,10 +78,10 @@ std::vector<BraceHint> find_two_lost(const ScanRules& rules, const ReadHintLines
         // The second of a pair found already finds its first again.
         if (!pair.empty() && std::any_of(pair.begin(), pair.end(), [&](const BraceHint& h) { return h.line == p.line && byte_of(h) == p.byte; }))
             continue;
-        const auto second = find_brace_hint(rules, with_brace(read, p.line, p.byte, brace));
+        const auto second = one_brace(with_brace(read, p.line, p.byte, brace));
         if (!lost_alike(second, brace) || second->line == p.line) continue;
         // And the first is where the finder puts it with the second put back.
-        const auto first = find_brace_hint(rules, with_brace(read, second->line, byte_of(*second), brace));
+        const auto first = one_brace(with_brace(read, second->line, byte_of(*second), brace));
         if (!lost_alike(first, brace) || first->line != p.line || byte_of(*first) != p.byte) continue;
         std::vector<BraceHint> found{*first, *second};
         if (found[1].line < found[0].line) std::swap(found[0], found[1]);
