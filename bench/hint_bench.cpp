@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/hint/brace_fix.h"
+#include "core/hint/fix_apply.h"
 #include "core/hint/brace_hint.h"
 #include "core/check/brace_scan.h"
 #include "core/text/decode.h"

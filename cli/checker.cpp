@@ -21,6 +21,7 @@
 #include "core/files/file_read.h"
 #include "core/files/file_write.h"
 #include "core/hint/brace_fix.h"
+#include "core/hint/fix_apply.h"
 #include "format_csv.h"
 #include "formatter.h"
 #include "inputs.h"

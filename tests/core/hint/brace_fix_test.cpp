@@ -3,6 +3,7 @@
 // tests do not reach: taking a brace away, a fix that would not balance, and
 // placing a fix in code page 932 bytes.
 #include "core/hint/brace_fix.h"
+#include "core/hint/fix_apply.h"
 
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 
 #include "core/check/brace_scan.h"
 #include "core/hint/brace_fix.h"
+#include "core/hint/fix_apply.h"
 #include "core/report/report.h"
 #include "support/hint_lines.h"
 

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// What one reading of the text tells the fix about a note's place.
+#include "core/hint/fix_reading.h"
+
+#include "core/hint/line_facts.h"
+
+namespace mirutona::hint {
+
+bool is_word(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+std::string_view leading_blanks(std::string_view s)
+{
+    std::size_t n = 0;
+    while (n < s.size() && is_blank(s[n])) ++n;
+    return s.substr(0, n);
+}
+
+bool all_blank(std::string_view s) { return leading_blanks(s).size() == s.size(); }
+
+std::string_view first_word(std::string_view code)
+{
+    std::size_t n = 0;
+    while (n < code.size() && is_word(code[n])) ++n;
+    return code.substr(0, n);
+}
+
+bool follows_close(std::string_view code)
+{
+    const std::string_view w = first_word(code);
+    if (w == "else" || w == "catch" || w == "finally") return true;
+    if (w != "while") return false;
+    const std::size_t end = code.find_last_not_of(" \t");
+    return end != std::string_view::npos && code[end] == ';';
+}
+
+bool is_cplusplus_if(std::string_view line)
+{
+    const std::string_view code = line.substr(leading_blanks(line).size());
+    return code.starts_with('#') && code.find("if") != std::string_view::npos && code.find("__cplusplus") != std::string_view::npos;
+}
+
+bool is_endif(std::string_view line)
+{
+    std::string_view code = line.substr(leading_blanks(line).size());
+    if (!code.starts_with('#')) return false;
+    code.remove_prefix(1);
+    return code.substr(leading_blanks(code).size()).starts_with("endif");
+}
+
+Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t target, std::int64_t only_after)
+{
+    Seen s;
+    s.target = target;
+    LineReader reader(rules);
+    LineFacts f;
+    // Candidates for `last`, kept while the target is not reached.
+    std::int64_t last = 0;
+    std::string last_text;
+    std::size_t last_end = 0;
+    bool last_opens = false;
+    std::string last_statement;
+    std::int64_t since_last = 0;
+    std::vector<std::string> after_last;
+    // The candidates become the seen `last` at the target, or at the end for no target.
+    const auto keep_last = [&] {
+        s.last = last;
+        s.last_text = last_text;
+        s.last_end = last_end;
+        s.last_opens = last_opens;
+        s.last_statement = last_statement;
+        s.braces_since_last = since_last;
+        s.after_last = after_last;
+    };
+    std::string prev;
+    std::vector<std::int64_t> open_lines; // where each open block opened
+    std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
+    bool after_cplusplus = false;
+    std::size_t comment_indent = 0; // of the line the last comment began on
+    const bool ok = read([&](std::string_view text) {
+        if (!reader.read(text, f)) return false;
+        const std::int64_t n = f.number;
+        s.lines = n;
+        if (s.reached && n > target && s.following.size() < 6) s.following.emplace_back(text);
+        if (s.reached && n == target + 1) {
+            s.next.assign(text);
+            s.has_next = true;
+        } else if (s.reached && n == target + 2) {
+            s.after_next.assign(text);
+            s.has_after_next = true;
+        }
+        const std::string_view blanks = leading_blanks(text);
+        if (n == target) {
+            s.reached = true;
+            s.closing = s.open.empty() ? std::string() : s.open.back();
+            s.line.assign(text);
+            s.prev = prev;
+            s.line_code = f.code;
+            s.line_first = f.first;
+            s.line_end = f.end;
+            keep_last();
+        }
+        if (n == target - 1) prev.assign(text);
+        if (f.code && !f.macro && !f.continued) s.statement.assign(blanks);
+        if (n == target) s.statement_at = s.statement;
+        // Habits.
+        if (f.code) {
+            const std::string_view code = text.substr(f.first, f.end - f.first);
+            const int inner = s.statement.empty() ? 0 : 1;
+            if (code == "{") ++s.alone_open[inner];
+            else if (code.size() > 1 && code.back() == '{') ++(is_blank(code[code.size() - 2]) ? s.spaced_open : s.tight_open)[inner];
+            if (code.size() > 1 && code[0] == '}' && follows_close(code.substr(1))) ++s.tight_follow;
+            else if (code.size() > 2 && code[0] == '}' && is_blank(code[1]) && follows_close(code.substr(code.find_first_not_of(" \t", 1))))
+                ++s.spaced_follow;
+            else if (s.last_was_alone_close && follows_close(code)) ++s.alone_follow;
+            s.last_was_alone_close = code == "}";
+        }
+        // The blocks and the indentation each answers to.
+        for (const auto& [at, brace] : *f.braces) {
+            if (brace == '{') {
+                const bool own = f.code && at == f.first;
+                s.open.emplace_back(f.code && !own ? s.statement : std::string(blanks));
+                open_lines.push_back(n);
+            } else if (!s.open.empty()) {
+                s.open.pop_back();
+                open_lines.pop_back();
+            }
+        }
+        // Preprocessor conditions: a '}' goes before the "#else" or "#endif"
+        // of a condition that began before its block.
+        // Nor after a line that starts a condition, or any other directive
+        // but the "#endif" of a condition within its block: the block's last
+        // line is code, the directives after it belong to what follows.
+        bool outer_condition = false;
+        std::string_view directive = text.substr(blanks.size());
+        if (directive.starts_with('#')) {
+            directive.remove_prefix(1);
+            directive.remove_prefix(leading_blanks(directive).size());
+            const std::string_view word = first_word(directive);
+            if (word == "if" || word == "ifdef" || word == "ifndef") {
+                ifs.push_back(n);
+            } else if ((word == "endif" || word == "else" || word == "elif") && !ifs.empty()) {
+                outer_condition = !open_lines.empty() && ifs.back() < open_lines.back();
+                if (word == "endif") ifs.pop_back();
+            }
+            if (word != "endif") outer_condition = true;
+        }
+        if (after_cplusplus && (all_blank(text) || is_endif(text))) {
+            s.cplusplus_close = n;
+            s.cplusplus_blank = all_blank(text);
+        }
+        after_cplusplus = is_cplusplus_if(text);
+        // The line a '}' would follow.
+        if (n < target || target == 0) {
+            const bool blank = all_blank(text);
+            const bool comment_only = !blank && !f.code && f.marks && text[blanks.size()] != '#'
+                                      && (*f.marks)[blanks.size()] == hint::Mark::comment;
+            const std::size_t closing_depth = s.open.size();
+            // A comment's further lines count as deep as its first.
+            const std::string_view rest = text.substr(blanks.size());
+            const bool continued_comment = comment_only && !rest.starts_with("/*") && !rest.starts_with("//");
+            if (!continued_comment) comment_indent = blanks.size();
+            // Deeper than the continuation of a comment at the opener's indentation (" * …").
+            const bool deep_comment = comment_only && closing_depth > 0
+                                      && (continued_comment ? comment_indent > s.open.back().size()
+                                                            : blanks.size() > s.open.back().size() + 1);
+            if (!blank && (!comment_only || deep_comment) && !outer_condition && !f.macro && n > only_after) {
+                last = n;
+                last_text.assign(text);
+                last_end = f.code ? f.end : text.size();
+                int excess = 0;
+                for (const auto& brace : *f.braces) excess += brace.second == '{' ? 1 : -1;
+                last_opens = excess > 0;
+                last_statement = s.statement;
+                since_last = 0;
+                after_last.clear();
+            } else {
+                since_last += static_cast<std::int64_t>(f.braces->size());
+                if (after_last.size() < 2) after_last.emplace_back(text);
+            }
+        }
+        return true;
+    });
+    s.closing_at_end = s.open.empty() ? std::string() : s.open.back();
+    if (!ok) s.lines = -1;
+    if (target == 0) keep_last();
+    return s;
+}
+
+} // namespace mirutona::hint
