@@ -351,12 +351,15 @@ private:
     }
 
     // The first pass of a file, and with `report` its report while its
-    // problems are few.
-    void first_pass(Job& job, bool report = true)
+    // problems are few. With `beside`, a large file is read in a thread of
+    // its own while this one scans it (for a core that would else be idle).
+    void first_pass(Job& job, bool report = true, bool beside = false)
     {
         open(job);
         if (job.error) return;
-        auto summary = summarize_source(job.fd, rules_for(*job.input));
+        constexpr std::size_t large = std::size_t{8} << 20;
+        beside = beside && job.file && job.file->size() >= large;
+        auto summary = summarize_source(job.fd, rules_for(*job.input), beside ? beside_piece_size : default_piece_size, beside);
         if (!summary) {
             job.error = describe(summary.error());
             return;
@@ -403,10 +406,11 @@ private:
                                                           folders ? ~std::size_t{0} : options_.inputs.size());
         if (threads <= 1) {
             if (inputs_.empty()) inputs_ = expand_inputs(options_);
+            const bool beside = std::thread::hardware_concurrency() > 1;
             for (const Input& input : inputs_) {
                 Job job;
                 job.input = &input;
-                first_pass(job, false);
+                first_pass(job, false, beside);
                 write_out(job);
             }
             formatter_->end(out_);
