@@ -3,18 +3,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "core/check/literal_scan.h"
 #include "core/check/scan_bytes.h"
 #include "core/check/scan_rules.h"
 #include "core/files/file_read.h"
 #include "core/files/piece_reader.h"
+#include "core/report/first_reading.h"
 #include "core/report/source_summary.h"
 #include "core/result.h"
 #include "core/text/cp932_table.h"
@@ -34,9 +32,6 @@ inline PieceCut cut_for(const SourceEncoding& e)
 }
 
 inline bool is_break(char c) { return c == '\n' || c == '\r'; }
-
-// Java read with its literals decodes Unicode escapes: pieces keep them whole.
-inline bool whole_escapes(const ScanRules& rules) { return rules.literals && rules.language == Language::java; }
 
 inline Failure<ReadError> read_error(int err) { return fail(ReadError{ReadError::Code::cannot_read, err}); }
 
@@ -79,6 +74,17 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const S
     }
 }
 
+// Runs a first pass over the file, reading it both as UTF-8 and as code page
+// 932 until the bytes decide (see two_readings.h): after a byte order mark
+// as UTF-8; otherwise as UTF-8 if all its bytes are, else as code page 932.
+// The pass is told each reading it drops:
+//     void drop_utf8(); void drop_cp932();
+//     void piece(const Piece& p, bool utf8, bool look_for_bidi);
+//     void bidi_found(bool found); void fullwidth_found(bool found);
+//     void cp932_fullwidth_found(bool found); // in what was read as UTF-8 without a byte order mark
+// where utf8 says whether UTF-8 is still a reading, and look_for_bidi whether
+// the pass must look for bidi control characters and full-width look-alikes
+// itself (after a byte order mark); otherwise the validator finds them on its way.
 // Runs a first pass over the file, reading it both as UTF-8 and as code page
 // 932 until the bytes decide (see two_readings.h): after a byte order mark
 // as UTF-8; otherwise as UTF-8 if all its bytes are, else as code page 932.
