@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "core/check/literal_scan.h"
 #include "core/check/scan_bytes.h"
@@ -260,7 +261,13 @@ Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules,
     std::optional<FirstReading> alone;
     std::optional<ReadBeside> pair;
     if (beside) {
-        pair.emplace(fd, rules, piece_size);
+        try {
+            pair.emplace(fd, rules, piece_size);
+        } catch (const std::system_error&) { // no thread to be had: read here
+            beside = false;
+        }
+    }
+    if (beside) {
         while (true) {
             const ReadBeside::Step s = pair->next();
             if (s.error) return fail(*s.error);
