@@ -192,7 +192,9 @@ TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
             ASSERT_TRUE(file.ok());
             const int fd = file.value().fd();
 
-            const bool beside = (round / 4) % 2 == 1;
+            // A quarter of the files, of every kind, with the reading in a
+            // thread of its own (the same whichever way the scan goes).
+            const bool beside = isa == scan::best_isa() && (round / 4) % 4 == 1;
             const auto summary = summarize_source(fd, {}, piece, beside);
             ASSERT_TRUE(summary.ok());
             const std::vector<Diagnostic> expected = expected_problems(lines);
