@@ -2,11 +2,11 @@
 #include "checker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -355,12 +355,15 @@ private:
     }
 
     // The first pass of a file, and with `report` its report while its
-    // problems are few.
-    void first_pass(Job& job, bool report = true)
+    // problems are few. With `beside`, a large file is read in a thread of
+    // its own while this one scans it (for a core that would else be idle).
+    void first_pass(Job& job, bool report = true, bool beside = false)
     {
         open(job);
         if (job.error) return;
-        auto summary = summarize_source(job.fd, rules_for(*job.input));
+        constexpr std::size_t large = std::size_t{8} << 20;
+        beside = beside && job.file && job.file->size() >= large;
+        auto summary = summarize_source(job.fd, rules_for(*job.input), beside ? beside_piece_size : default_piece_size, beside);
         if (!summary) {
             job.error = describe(summary.error());
             return;
@@ -391,10 +394,14 @@ private:
         job.problems = {};
     }
 
-    // Every file on every core, a bounded number ahead of the output, which is
-    // written here in order. The walk of the folders goes on in a thread of
-    // its own and hands each file out as it reaches it, in path order, so
-    // that the cores check files from the first one listed to the last.
+    // Every file on every core, ahead of the output, which is written here
+    // in order. The walk of the folders goes on in a thread of its own and
+    // lists each file as it reaches it, in path order; the cores take the
+    // files one at a time from one counter, so that both stay busy from the
+    // first file to the last whatever the files' sizes. How far they may go
+    // ahead of the output is bounded in bytes (and in files that stay open),
+    // not in files: one large file being written out must not leave the
+    // other cores without work.
     void check_all()
     {
         formatter_->begin(out_);
@@ -403,109 +410,224 @@ private:
                                                           folders ? ~std::size_t{0} : options_.inputs.size());
         if (threads <= 1) {
             if (inputs_.empty()) inputs_ = expand_inputs(options_);
+            const bool beside = std::thread::hardware_concurrency() > 1;
             for (const Input& input : inputs_) {
                 Job job;
                 job.input = &input;
-                first_pass(job, false);
+                first_pass(job, false, beside);
                 write_out(job);
             }
             formatter_->end(out_);
             return;
         }
-        const std::size_t ahead = std::max<std::size_t>(64, 16 * threads);
-        struct Listed {
-            Input input;
-            Job job;
-            bool done = false;
-        };
-        // What the walk listed, and how far the cores and the output are, all
-        // under `lock`; the waits sleep on condition variables (a wait that
-        // spins takes the core from the threads that have work).
-        // Those not yet written, from the input numbered `first`.
-        std::deque<Listed> listed;
-        std::size_t first = 0;
-        bool walked = false;
-        std::size_t next = 0;
-        std::size_t written = 0;
-        std::mutex lock;
-        std::condition_variable more_listed;
-        std::condition_variable one_done;
-        std::condition_variable one_written;
-        // The walk goes at most so many files ahead of the output, and on
-        // again once half of them are written: memory stays small.
-        constexpr std::size_t most_listed = 2048;
-        std::condition_variable room;
-        // The walk hands out what it found 32 files at a time: a thread
-        // woken for each file would cost more than the file.
+        Ahead ahead;
         std::thread walker([&] {
-            std::vector<Input> found;
-            const auto hand_out = [&] {
-                std::unique_lock<std::mutex> hold(lock);
-                room.wait(hold, [&] { return listed.size() < most_listed; });
-                for (Input& input : found) {
-                    Listed& l = listed.emplace_back();
-                    l.input = std::move(input);
-                    l.job.input = &l.input;
-                }
-                found.clear();
-                more_listed.notify_all();
-            };
+            std::size_t n = 0;
             walk_inputs(options_, [&](Input input) {
-                found.push_back(std::move(input));
-                if (found.size() == 32) hand_out();
+                ahead.wait_for_room(n);
+                ahead.slot(n).fill(std::move(input));
+                ahead.listed_one(++n);
             });
-            hand_out();
-            const std::lock_guard<std::mutex> hold(lock);
-            walked = true;
-            more_listed.notify_all();
+            ahead.walk_done();
         });
         const auto worker = [&] {
-            std::unique_lock<std::mutex> hold(lock);
             while (true) {
-                more_listed.wait(hold, [&] { return next < first + listed.size() || walked; });
-                if (next >= first + listed.size()) return;
-                const std::size_t i = next++;
-                one_written.wait(hold, [&] { return i < written + ahead; });
-                Listed& l = listed[i - first];
-                hold.unlock();
-                first_pass(l.job);
-                hold.lock();
-                l.done = true;
-                one_done.notify_all();
+                std::size_t i = 0;
+                if (ahead.claim(i)) {
+                    first_pass(*ahead.slot(i).job);
+                    ahead.finished(i);
+                } else if (!ahead.wait_for_work()) {
+                    return;
+                }
             }
         };
         // This thread is one of the cores' too: while the next file to write
         // is not done it checks one more rather than wait.
         std::vector<std::thread> pool;
         for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
-        for (std::size_t i = 0;;) {
-            std::unique_lock<std::mutex> hold(lock);
-            more_listed.wait(hold, [&] { return i < first + listed.size() || walked; });
-            if (i >= first + listed.size()) break;
-            Listed& l = listed[i - first];
-            if (!l.done && next < first + listed.size() && next < written + ahead) {
-                Listed& other = listed[next++ - first];
-                hold.unlock();
-                first_pass(other.job);
-                hold.lock();
-                other.done = true;
-                continue;
+        for (std::size_t i = 0; ahead.wait_listed(i); ++i) {
+            Slot& s = ahead.slot(i);
+            while (!s.done.load()) {
+                std::size_t other = 0;
+                if (ahead.claim(other)) {
+                    first_pass(*ahead.slot(other).job);
+                    ahead.finished(other);
+                } else {
+                    ahead.wait_done_or_work(s);
+                }
             }
-            one_done.wait(hold, [&] { return l.done; });
-            hold.unlock();
-            write_out(l.job);
-            hold.lock();
-            listed.pop_front();
-            ++first;
-            if (listed.size() == most_listed / 2) room.notify_one();
-            ++written;
-            ++i;
-            one_written.notify_all();
+            write_out(*s.job);
+            ahead.written_one(i);
         }
         walker.join();
         for (std::thread& t : pool) t.join();
         formatter_->end(out_);
     }
+
+    // One listed input and its job, in a ring of them.
+    struct Slot {
+        Input input;
+        std::optional<Job> job;
+        std::uint64_t weight = 0;      // bytes the job stands for until it is written
+        bool held_open = false;        // its file stays open until it is written
+        std::atomic<bool> done{false}; // its first pass is over
+
+        void fill(Input in)
+        {
+            input = std::move(in);
+            job.emplace();
+            job->input = &input;
+            weight = 0;
+            held_open = false;
+            done.store(false);
+        }
+    };
+
+    // What the walk listed and the cores have not yet written out, and how
+    // far the threads are: the walk lists input `listed`, the cores take
+    // input `next` and the output writes input `written`, in a ring of
+    // `most_listed` slots. The counters are atomic, so that taking a file
+    // costs no lock; a thread that must wait sleeps on a condition variable
+    // (a wait that spins takes the core from the threads that have work),
+    // and is woken only when it sleeps.
+    class Ahead {
+    public:
+        // At most so many inputs listed and not yet written: memory stays small.
+        static constexpr std::size_t most_listed = 2048;
+        // The cores go at most so many bytes of files ahead of the output
+        // (counting what a finished job holds), and keep at most so many
+        // files open ahead of it; the file the output waits for is taken
+        // whatever they hold.
+        static constexpr std::uint64_t most_bytes = std::uint64_t{32} << 20;
+        static constexpr std::size_t most_open = 16;
+
+        Ahead() : slots_(std::make_unique<Slot[]>(most_listed)) {}
+
+        Slot& slot(std::size_t i) { return slots_[i % most_listed]; }
+
+        // The walk: until input n has a slot.
+        void wait_for_room(std::size_t n)
+        {
+            if (n - written_.load() < most_listed) return;
+            sleep(walk_sleeps_, walk_wakes_, [&] { return n - written_.load() <= most_listed / 2; });
+        }
+        void listed_one(std::size_t n)
+        {
+            listed_.store(n);
+            // Only those that have taken every input listed so far wait for this one.
+            if (next_.load() + 1 < n) return;
+            wake(work_sleeps_, work_wakes_);
+            wake(out_sleeps_, out_wakes_);
+        }
+        void walk_done()
+        {
+            walked_.store(true);
+            wake(work_sleeps_, work_wakes_);
+            wake(out_sleeps_, out_wakes_);
+        }
+
+        // A core takes the next input if it may; `i` is its number.
+        bool claim(std::size_t& i)
+        {
+            std::size_t n = next_.load();
+            while (true) {
+                if (n >= listed_.load()) return false;
+                if (n != written_.load() && (bytes_.load() >= most_bytes || open_.load() >= most_open)) return false;
+                if (next_.compare_exchange_weak(n, n + 1)) {
+                    i = n;
+                    return true;
+                }
+            }
+        }
+        void finished(std::size_t i)
+        {
+            Slot& s = slot(i);
+            s.weight = job_weight(*s.job);
+            s.held_open = s.job->file.has_value();
+            bytes_.fetch_add(s.weight);
+            if (s.held_open) open_.fetch_add(1);
+            s.done.store(true);
+            wake(out_sleeps_, out_wakes_);
+        }
+        // A core with nothing to take: until it may take one (true) or all
+        // are taken (false).
+        bool wait_for_work()
+        {
+            const auto over = [&] { return walked_.load() && next_.load() >= listed_.load(); };
+            const auto may = [&] {
+                const std::size_t n = next_.load();
+                return n < listed_.load() && (n == written_.load() || (bytes_.load() < most_bytes && open_.load() < most_open));
+            };
+            sleep(work_sleeps_, work_wakes_, [&] { return over() || may(); });
+            return !over();
+        }
+
+        // The output: until input i is listed (true) or the walk ended before it (false).
+        bool wait_listed(std::size_t i)
+        {
+            const auto ready = [&] { return walked_.load() || i < listed_.load(); };
+            if (!ready()) sleep(out_sleeps_, out_wakes_, ready);
+            return i < listed_.load();
+        }
+        // The output: until the job it waits for is done or a core could take another.
+        void wait_done_or_work(const Slot& s)
+        {
+            sleep(out_sleeps_, out_wakes_, [&] {
+                const std::size_t n = next_.load();
+                return s.done.load() || (n < listed_.load() && bytes_.load() < most_bytes && open_.load() < most_open);
+            });
+        }
+        void written_one(std::size_t i)
+        {
+            Slot& s = slot(i);
+            bytes_.fetch_sub(s.weight);
+            if (s.held_open) open_.fetch_sub(1);
+            s.job.reset();
+            s.input = Input{};
+            written_.store(i + 1);
+            // Workers that wait for the output to catch up; none that wait for the walk.
+            if (next_.load() < listed_.load()) wake(work_sleeps_, work_wakes_);
+            if (listed_.load() - (i + 1) <= most_listed / 2) wake(walk_sleeps_, walk_wakes_);
+        }
+
+    private:
+        // The bytes a finished job stands for: its file's, and what it holds.
+        static std::uint64_t job_weight(const Job& job)
+        {
+            std::uint64_t w = job.file ? job.file->size() : 0;
+            if (job.summary && job.summary->open_places) w += job.summary->open_places->size() * sizeof(BracePlace);
+            return w + job.problems.size() * sizeof(Diagnostic);
+        }
+
+        template <class Ready>
+        void sleep(std::atomic<int>& sleeps, std::condition_variable& wakes, Ready ready)
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            sleeps.fetch_add(1);
+            while (!ready()) wakes.wait(hold);
+            sleeps.fetch_sub(1);
+        }
+        // After a change that a sleeper may wait for (the change and this
+        // look are ordered one after the other for every thread, so that a
+        // thread about to sleep either sees the change or is seen here).
+        void wake(std::atomic<int>& sleeps, std::condition_variable& wakes)
+        {
+            if (sleeps.load() == 0) return;
+            const std::lock_guard<std::mutex> hold(lock_);
+            wakes.notify_all();
+        }
+
+        std::unique_ptr<Slot[]> slots_;
+        std::atomic<std::size_t> listed_{0};
+        std::atomic<bool> walked_{false};
+        std::atomic<std::size_t> next_{0};
+        std::atomic<std::size_t> written_{0};
+        std::atomic<std::uint64_t> bytes_{0};
+        std::atomic<std::size_t> open_{0};
+        std::mutex lock_;
+        std::atomic<int> walk_sleeps_{0}, work_sleeps_{0}, out_sleeps_{0};
+        std::condition_variable walk_wakes_, work_wakes_, out_wakes_;
+    };
 
     void report(Job& job)
     {

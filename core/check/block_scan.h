@@ -5,6 +5,7 @@
 // scan_kernels.h): a byte at a time, and a block of 64 bytes at a time from
 // the bit masks of the bytes it cares about.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,10 +61,20 @@ inline bool step(const char* p, std::size_t avail, std::size_t j, char before, S
     return true;
 }
 
+// The bytes `step` acts on, one flag each: one look per byte where a text
+// is too short for the blocks (a line of its own, the end of a piece).
+template <bool BreakLines>
+inline constexpr auto interesting_bytes = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'/', '*', '{', '}'}) table[c] = true;
+    if (BreakLines) table['\n'] = table['\r'] = true;
+    return table;
+}();
+
 template <bool BreakLines>
 inline bool interesting(char c)
 {
-    return c == '/' || c == '*' || c == '{' || c == '}' || (BreakLines && (c == '\n' || c == '\r'));
+    return interesting_bytes<BreakLines>[static_cast<unsigned char>(c)];
 }
 
 // The bytes of a block of 64 that the scan cares about, as bit masks (bit k

@@ -47,14 +47,14 @@ std::size_t PieceReader::cut_before(std::size_t at) const
     case PieceCut::anywhere:
         return at;
     case PieceCut::utf8:
-        return utf8_char_start_before(std::string_view(buffer_.get(), have_), at);
+        return utf8_char_start_before(std::string_view(data_, have_), at);
     case PieceCut::cp932:
-        return cp932_char_start_before(buffer_.get(), have_, at);
+        return cp932_char_start_before(data_, have_, at);
     }
     return at;
 }
 
-PieceReader::PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size, bool whole_escapes)
+PieceReader::PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size, bool whole_escapes, std::size_t kept)
     : fd_(fd)
     , read_at_(start)
     , cut_(cut)
@@ -68,6 +68,8 @@ PieceReader::PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t 
     } else {
         buffer_ = std::make_unique_for_overwrite<char[]>(size_);
     }
+    for (std::size_t k = 0; k < kept; ++k) more_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+    data_ = buffer_.get();
 }
 
 PieceReader::~PieceReader()
@@ -79,15 +81,21 @@ Result<bool, ReadError> PieceReader::next(Piece& piece)
 {
     // What followed the last piece comes first.
     if (consumed_ > 0) {
-        before_ = buffer_[consumed_ - 1];
-        std::memmove(buffer_.get(), buffer_.get() + consumed_, have_ - consumed_);
+        before_ = data_[consumed_ - 1];
+        char* to = data_;
+        if (!more_.empty()) { // the last piece stays where it is: on to the next buffer
+            turn_ = (turn_ + 1) % (more_.size() + 1);
+            to = turn_ == 0 ? buffer_.get() : more_[turn_ - 1].get();
+        }
+        std::memmove(to, data_ + consumed_, have_ - consumed_);
+        data_ = to;
         have_ -= consumed_;
         offset_ += consumed_;
         consumed_ = 0;
     }
     while (!eof_ && have_ < size_) {
         const std::size_t wanted = size_ - have_;
-        const ssize_t got = ::pread(fd_, buffer_.get() + have_, wanted, static_cast<off_t>(read_at_));
+        const ssize_t got = ::pread(fd_, data_ + have_, wanted, static_cast<off_t>(read_at_));
         if (got < 0) {
             if (errno == EINTR) continue;
             return fail(ReadError{ReadError::Code::cannot_read, errno});
@@ -106,13 +114,13 @@ Result<bool, ReadError> PieceReader::next(Piece& piece)
         scan = cut_before(at);
         if (scan == 0) scan = at;
         // Nor an escape: then the cut comes before it, where a character starts.
-        if (const std::size_t escape = whole_escapes_ ? before_escape(buffer_.get(), scan) : scan; escape < scan) {
+        if (const std::size_t escape = whole_escapes_ ? before_escape(data_, scan) : scan; escape < scan) {
             const std::size_t before = cut_before(escape);
             if (before > 0) scan = before;
         }
     }
     consumed_ = scan;
-    piece = Piece{buffer_.get(), scan, have_, offset_, before_};
+    piece = Piece{data_, scan, have_, offset_, before_};
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/files/file_read.h"
 #include "core/result.h"
@@ -36,7 +37,10 @@ public:
 
     // `whole_escapes`: never between the '\' and the last hex digit of a Java
     // Unicode escape (\u007B), so that a scan finds each whole in one piece.
-    PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size = default_size, bool whole_escapes = false);
+    // `kept`: how many pieces before the newest stay as they were (each in
+    // a buffer of its own), so that another thread may still read them.
+    PieceReader(int fd, std::uint64_t start, PieceCut cut, std::size_t size = default_size, bool whole_escapes = false,
+                std::size_t kept = 0);
     ~PieceReader();
     PieceReader(const PieceReader&) = delete;
     PieceReader& operator=(const PieceReader&) = delete;
@@ -52,6 +56,9 @@ private:
     PieceCut cut_;
     bool whole_escapes_;
     std::unique_ptr<char[]> buffer_; // reused by the next reader of this thread
+    std::vector<std::unique_ptr<char[]>> more_; // with `kept`: the pieces' turns go round these and buffer_
+    std::size_t turn_ = 0;
+    char* data_;                       // the buffer of the newest piece
     std::size_t size_;
     std::size_t have_ = 0;     // bytes in buffer_
     std::size_t consumed_ = 0; // of them, handed out as new in the last piece

@@ -2,13 +2,42 @@
 // Which bytes of a line are code, literal or comment, for the hint.
 #include "core/hint/lexer.h"
 
+#include <cstring>
+
 namespace mirutona::hint {
+
+std::size_t Lexer::plain_run(std::string_view s, std::size_t i, std::vector<char>& marks) const
+{
+    const std::size_t n = s.size();
+    std::size_t j = i;
+    switch (state_) {
+    case State::code:
+        while (j < n && s[j] != '/' && s[j] != '"' && s[j] != '\'') ++j;
+        std::memset(marks.data() + i, Mark::code, j - i);
+        return j;
+    case State::block_comment:
+        while (j < n && s[j] != '*') ++j;
+        return j; // marked as comment already
+    case State::string:
+    case State::text_block:
+        while (j < n && s[j] != '\\' && s[j] != '"') ++j;
+        break;
+    case State::character:
+        while (j < n && s[j] != '\\' && s[j] != '\'') ++j;
+        break;
+    }
+    std::memset(marks.data() + i, Mark::literal, j - i);
+    return j;
+}
 
 bool Lexer::line(std::string_view s, std::vector<char>& marks)
 {
     marks.assign(s.size(), Mark::comment);
     const bool in_literal = state_ == State::text_block;
     for (std::size_t i = 0; i < s.size(); ++i) {
+        // The bytes that only take their state's mark, at once.
+        i = plain_run(s, i, marks);
+        if (i == s.size()) break;
         const char c = s[i];
         const char next = i + 1 < s.size() ? s[i + 1] : '\0';
         switch (state_) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
 
 private:
     enum class State { code, block_comment, string, character, text_block };
+    // Marks the bytes from `i` that change nothing in the state it is in;
+    // the place of the first that may.
+    std::size_t plain_run(std::string_view s, std::size_t i, std::vector<char>& marks) const;
     State state_ = State::code;
     bool java_;
 };

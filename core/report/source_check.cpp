@@ -18,9 +18,9 @@ namespace mirutona {
 // they share, text_lines.h the reader of decoded lines that the CSV and the
 // lost brace's hint share.
 
-Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules, std::size_t piece_size)
+Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules, std::size_t piece_size, bool beside)
 {
-    return source::read_summary(fd, rules, piece_size);
+    return source::read_summary(fd, rules, piece_size, beside);
 }
 
 namespace {

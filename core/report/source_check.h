@@ -22,8 +22,10 @@
 namespace mirutona {
 
 // Reads the file from its start (twice when it turns out to be code page 932).
+// With `beside`, a thread of its own reads the file and checks its UTF-8
+// while this one scans it: for a large file when a core would else be idle.
 Result<SourceSummary, ReadError> summarize_source(int fd, const ScanRules& rules = {},
-                                                  std::size_t piece_size = default_piece_size);
+                                                  std::size_t piece_size = default_piece_size, bool beside = false);
 
 // Reports what summarize_source found, with positions, one diagnostic per
 // brace: first the '}' that stopped the scan, then in line order every '{'

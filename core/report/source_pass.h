@@ -4,13 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "core/check/literal_scan.h"
 #include "core/check/scan_bytes.h"
 #include "core/check/scan_rules.h"
 #include "core/files/file_read.h"
 #include "core/files/piece_reader.h"
+#include "core/report/first_reading.h"
 #include "core/report/source_summary.h"
 #include "core/result.h"
 #include "core/text/cp932_table.h"
@@ -30,9 +33,6 @@ inline PieceCut cut_for(const SourceEncoding& e)
 }
 
 inline bool is_break(char c) { return c == '\n' || c == '\r'; }
-
-// Java read with its literals decodes Unicode escapes: pieces keep them whole.
-inline bool whole_escapes(const ScanRules& rules) { return rules.literals && rules.language == Language::java; }
 
 inline Failure<ReadError> read_error(int err) { return fail(ReadError{ReadError::Code::cannot_read, err}); }
 
@@ -86,35 +86,53 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const S
 // where utf8 says whether UTF-8 is still a reading, and look_for_bidi whether
 // the pass must look for bidi control characters and full-width look-alikes
 // itself (after a byte order mark); otherwise the validator finds them on its way.
+// With `beside`, the file is read in a thread of its own (see ReadBeside).
 template <class Pass>
-Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules, std::size_t piece_size, Pass& pass)
+Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules, std::size_t piece_size, Pass& pass,
+                                                 bool beside = false)
 {
-    // Pieces end between code page 932 characters, so that either reading
-    // can tell its second bytes; after a byte order mark, between UTF-8 ones.
-    auto reader = std::make_unique<PieceReader>(fd, 0, PieceCut::cp932, piece_size, whole_escapes(rules));
-    Utf8Validator validator;
     bool utf8 = true;
     bool bom = false;
-    Piece piece;
-    for (bool first = true;; first = false) {
-        const auto got = reader->next(piece);
-        if (!got) return fail(got.error());
-        if (!got.value()) break;
-        if (first && std::string_view(piece.data, piece.avail).starts_with(utf8_bom)) {
+    // Each step as the pass takes it; false at the end.
+    const auto take = [&](FirstReading::Got got, const Piece& piece, bool still_utf8) {
+        if (got == FirstReading::Got::end) return false;
+        if (got == FirstReading::Got::bom) {
             bom = true;
             pass.drop_cp932();
-            reader = std::make_unique<PieceReader>(fd, utf8_bom.size(), PieceCut::utf8, piece_size, whole_escapes(rules));
-            continue;
+            return true;
         }
-        if (utf8 && !bom) {
-            validator.feed(std::string_view(piece.data, piece.scan));
-            if (validator.failed()) {
-                utf8 = false;
-                pass.drop_utf8();
-            }
+        if (utf8 && !still_utf8) {
+            utf8 = false;
+            pass.drop_utf8();
         }
         pass.piece(piece, utf8, bom);
+        return true;
+    };
+    std::optional<FirstReading> alone;
+    std::optional<ReadBeside> pair;
+    if (beside) {
+        try {
+            pair.emplace(fd, rules, piece_size);
+        } catch (const std::system_error&) { // no thread to be had: read here
+            beside = false;
+        }
     }
+    if (beside) {
+        while (true) {
+            const ReadBeside::Step s = pair->next();
+            if (s.error) return fail(*s.error);
+            if (!take(s.got, s.piece, s.utf8)) break;
+        }
+    } else {
+        alone.emplace(fd, rules, piece_size, 0);
+        Piece piece;
+        while (true) {
+            const auto got = alone->next(piece);
+            if (!got) return fail(got.error());
+            if (!take(got.value(), piece, alone->utf8())) break;
+        }
+    }
+    Utf8Validator& validator = beside ? pair->reading().validator() : alone->validator();
     SourceEncoding encoding;
     if (bom) {
         encoding.format = {Encoding::utf8, true, true};

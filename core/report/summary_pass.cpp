@@ -184,10 +184,10 @@ private:
 
 } // namespace
 
-Result<SourceSummary, ReadError> read_summary(int fd, const ScanRules& rules, std::size_t piece_size)
+Result<SourceSummary, ReadError> read_summary(int fd, const ScanRules& rules, std::size_t piece_size, bool beside)
 {
     SummaryPass pass(rules);
-    const auto encoding = run_first_pass(fd, rules, piece_size, pass);
+    const auto encoding = run_first_pass(fd, rules, piece_size, pass, beside);
     if (!encoding) return fail(encoding.error());
     return pass.finish(encoding.value());
 }

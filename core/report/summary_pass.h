@@ -12,6 +12,7 @@ namespace mirutona::source {
 
 // The first pass: reads the file from its start (twice when it turns out to
 // be code page 932) for its balance, lines and bidi control characters.
-Result<SourceSummary, ReadError> read_summary(int fd, const ScanRules& rules, std::size_t piece_size);
+// With `beside`, the file is read in a thread of its own while this one scans.
+Result<SourceSummary, ReadError> read_summary(int fd, const ScanRules& rules, std::size_t piece_size, bool beside = false);
 
 } // namespace mirutona::source

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -429,6 +430,38 @@ TEST(Checker, ManyFilesComeOutInOrder)
     const CheckerRun r = run_checker({"--quiet", dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, expected);
+}
+
+// More files than the checker lists ahead of its output, of sizes that differ
+// by far, and many whose problems are too many to hold, so that each stays
+// open until the output reads it again: every file in order, within a small
+// limit of open files.
+TEST(Checker, LongFoldersComeOutWholeWithFewFilesOpen)
+{
+    if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "needs prlimit";
+    test::TempDir dir;
+    std::string expected;
+    for (int i = 0; i < 2500; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "d%d/f%04d.c", i / 500, i);
+        const std::string path = dir.file(name);
+        if (i % 500 == 0) fs::create_directories(fs::path(path).parent_path());
+        // The first is long to report, so that the others are checked far ahead of it.
+        const int open = i == 0 ? 300000 : i % 4 == 3 ? 1100 : 0;
+        if (open) {
+            test::write_file(path, std::string(open, '{') + "\n");
+            for (int c = 1; c <= open; ++c) expected += path + ":1:" + std::to_string(c) + ": error: 1行目の{が閉じられていません\n";
+        } else {
+            test::write_file(path, i % 7 ? "int f() {}\n" : "/*" + std::string(10000, ' ') + "*/ int f() {}\n");
+            expected += path + ": {}の数は合ってます。\n";
+        }
+    }
+    // Room for a file open on each core, a few folders and a few held files.
+    const std::string most_files = "--nofile=" + std::to_string(std::thread::hardware_concurrency() + 48);
+    const CheckerRun r = run_checker({dir.path()}, {}, Streams::apart, {"/usr/bin/prlimit", most_files, "--"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.empty()) << r.err.substr(0, 400);
+    EXPECT_TRUE(r.out == expected) << "the output differs from every file's report in path order";
 }
 
 TEST(Checker, UnreadableFilesGiveStatusTwoAndTheRestIsChecked)

@@ -173,7 +173,8 @@ struct IsaScope {
 
 // The passes over the file, read in pieces of every size, agree with the
 // whole-text references: balance, line count, every problem with its line and
-// column in order, and the CSV; whichever way the scan finds the bytes.
+// column in order, and the CSV; whichever way the scan finds the bytes, and
+// with the first pass read in a thread of its own or not.
 TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
 {
     test::TempDir dir;
@@ -191,13 +192,17 @@ TEST(SourceCheck, AgreesWithTheWholeTextOnRandomFiles)
             ASSERT_TRUE(file.ok());
             const int fd = file.value().fd();
 
-            const auto summary = summarize_source(fd, {}, piece);
+            // A quarter of the files, of every kind, with the reading in a
+            // thread of its own (the same whichever way the scan goes).
+            const bool beside = isa == scan::best_isa() && (round / 4) % 4 == 1;
+            const auto summary = summarize_source(fd, {}, piece, beside);
             ASSERT_TRUE(summary.ok());
             const std::vector<Diagnostic> expected = expected_problems(lines);
             EXPECT_EQ(summary.value().lines, static_cast<std::int64_t>(lines.size()));
             std::vector<Diagnostic> got;
             ASSERT_TRUE(report_problems(fd, summary.value(), [&](const Diagnostic& d) { got.push_back(d); }, piece).ok());
-            ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " piece " << piece << " way " << static_cast<int>(isa);
+            ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " piece " << piece << " way " << static_cast<int>(isa)
+                                     << (beside ? " read beside" : "");
             const bool errors = std::any_of(expected.begin(), expected.end(), [](const Diagnostic& d) {
                 return d.kind == Kind::unmatched_close || d.kind == Kind::unclosed || d.kind == Kind::lost_brace;
             });
@@ -408,12 +413,14 @@ TEST(SourceCheck, ALateNonUtf8ByteDecidesForTheWholeFile)
         test::write_file(dir.file("a.c"), c.bytes);
         auto file = RegularFile::open(dir.file("a.c"));
         for (const std::size_t piece : {std::size_t{16}, std::size_t{4096}, default_piece_size}) {
-            const auto s = summarize_source(file.value().fd(), {}, piece);
-            ASSERT_TRUE(s.ok());
-            EXPECT_EQ(s.value().encoding.format.encoding, c.encoding) << piece;
-            EXPECT_EQ(s.value().balance.stop_line, c.stop_line) << piece;
-            EXPECT_EQ(s.value().balance.open.size(), c.open) << piece;
-            EXPECT_EQ(s.value().lines, c.lines) << piece;
+            for (const bool beside : {false, true}) {
+                const auto s = summarize_source(file.value().fd(), {}, piece, beside);
+                ASSERT_TRUE(s.ok());
+                EXPECT_EQ(s.value().encoding.format.encoding, c.encoding) << piece << beside;
+                EXPECT_EQ(s.value().balance.stop_line, c.stop_line) << piece << beside;
+                EXPECT_EQ(s.value().balance.open.size(), c.open) << piece << beside;
+                EXPECT_EQ(s.value().lines, c.lines) << piece << beside;
+            }
         }
     }
 }

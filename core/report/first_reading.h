@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// How the first pass reads a file: its pieces in order, the byte order mark
+// and the UTF-8 check, in the thread of the scan or in one of its own.
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "core/check/scan_rules.h"
+#include "core/files/file_read.h"
+#include "core/files/piece_reader.h"
+#include "core/result.h"
+#include "core/text/utf8.h"
+#include "core/text/utf8_validator.h"
+
+namespace mirutona::source {
+
+// Java read with its literals decodes Unicode escapes: pieces keep them whole.
+inline bool whole_escapes(const ScanRules& rules) { return rules.literals && rules.language == Language::java; }
+
+// The reading half of the first pass: the pieces in order, the byte order
+// mark and the UTF-8 check.
+class FirstReading {
+public:
+    FirstReading(int fd, const ScanRules& rules, std::size_t piece_size, std::size_t kept)
+        : fd_(fd)
+        , rules_(rules)
+        , piece_size_(piece_size)
+        , kept_(kept)
+        // Pieces end between code page 932 characters, so that either reading
+        // can tell its second bytes; after a byte order mark, between UTF-8 ones.
+        , reader_(std::make_unique<PieceReader>(fd, 0, PieceCut::cp932, piece_size, whole_escapes(rules), kept))
+    {
+    }
+
+    // What the next step gave: a piece, the byte order mark (no piece) or the end.
+    enum class Got { piece, bom, end };
+
+    Result<Got, ReadError> next(Piece& piece)
+    {
+        const auto got = reader_->next(piece);
+        if (!got) return fail(got.error());
+        if (!got.value()) return Got::end;
+        if (first_) {
+            first_ = false;
+            if (std::string_view(piece.data, piece.avail).starts_with(utf8_bom)) {
+                bom_ = true;
+                reader_ = std::make_unique<PieceReader>(fd_, utf8_bom.size(), PieceCut::utf8, piece_size_, whole_escapes(rules_), kept_);
+                return Got::bom;
+            }
+        }
+        if (utf8_ && !bom_) {
+            validator_.feed(std::string_view(piece.data, piece.scan));
+            if (validator_.failed()) utf8_ = false;
+        }
+        return Got::piece;
+    }
+    bool utf8() const { return utf8_; } // UTF-8 is still a reading, up to the last piece
+    bool bom() const { return bom_; }
+    Utf8Validator& validator() { return validator_; }
+
+private:
+    int fd_;
+    ScanRules rules_;
+    std::size_t piece_size_;
+    std::size_t kept_;
+    std::unique_ptr<PieceReader> reader_;
+    Utf8Validator validator_;
+    bool first_ = true;
+    bool utf8_ = true;
+    bool bom_ = false;
+};
+
+// The pieces of a FirstReading read in a thread of its own, one piece ahead
+// of the thread that takes them: the kernel's copy and the UTF-8 check on one
+// core, the scan on another.
+class ReadBeside {
+public:
+    struct Step {
+        FirstReading::Got got = FirstReading::Got::end;
+        Piece piece;
+        bool utf8 = true;
+        std::optional<ReadError> error;
+    };
+
+    ReadBeside(int fd, const ScanRules& rules, std::size_t piece_size)
+        : reading_(fd, rules, piece_size, 2) // the piece taken, the one waiting, the one read
+        , thread_([this] { read_all(); })
+    {
+    }
+    ~ReadBeside()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            gone_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ReadBeside(const ReadBeside&) = delete;
+    ReadBeside& operator=(const ReadBeside&) = delete;
+
+    // The next step; the piece before it may no longer be read.
+    Step next()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        taken_ = true; // the piece taken before is done with
+        changed_.notify_all();
+        changed_.wait(hold, [&] { return waiting_.has_value(); });
+        Step s = std::move(*waiting_);
+        waiting_.reset();
+        changed_.notify_all();
+        return s;
+    }
+    // Once the end was taken.
+    FirstReading& reading() { return reading_; }
+
+private:
+    void read_all()
+    {
+        while (true) {
+            Step s;
+            const auto got = reading_.next(s.piece);
+            if (got) s.got = got.value();
+            else s.error = got.error();
+            s.utf8 = reading_.utf8();
+            const bool last = !got || s.got == FirstReading::Got::end;
+            std::unique_lock<std::mutex> hold(lock_);
+            // Room for it, and for the next read: the piece before the
+            // waiting one is done with once the waiting one is taken.
+            changed_.wait(hold, [&] { return gone_ || (!waiting_ && taken_); });
+            if (gone_) return;
+            waiting_ = std::move(s);
+            taken_ = false;
+            changed_.notify_all();
+            if (last) return;
+        }
+    }
+
+    FirstReading reading_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::optional<Step> waiting_;
+    bool taken_ = true;
+    bool gone_ = false;
+    std::thread thread_; // last: it starts once the rest is ready
+};
+
+} // namespace mirutona::source
