@@ -32,7 +32,8 @@ public:
     explicit Reader(const ScanRules& rules) : lines_(rules) {}
 
     // Follows one line; false once too many look-alikes could be the brace,
-    // or for a line beyond what the finder reads.
+    // once none can balance the text, or for a line beyond what the finder
+    // reads.
     bool line(std::string_view text)
     {
         ++number_;
@@ -60,7 +61,9 @@ public:
             // A '}' written as ｝ before this point would have closed too much.
             if (depth_ < 1) closes_.clear();
         }
-        return true;
+        // Two '}' too many: no one look-alike can balance the text (binary
+        // input gets here within a few lines).
+        return lowest_ >= -1;
     }
 
     // The look-alikes that, read as their brace, balance the text.

@@ -22,7 +22,8 @@ std::size_t brace_at(const std::vector<std::pair<std::size_t, char>>& braces, st
 
 } // namespace
 
-std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, int tab)
+std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, int tab,
+                                std::int64_t most_unpaired)
 {
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.line < b.line; });
     std::vector<Tried> tried;
@@ -33,6 +34,7 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
     Blocks blocks;
     LineFacts f;
     bool readable = true;
+    bool hopeless = false;
     const auto ignore = [](Disagreement, const LineFacts&) {};
     const auto start = [&](const Place& p, const TextPosition& at) {
         tried.push_back(Tried{p, blocks, at});
@@ -70,9 +72,12 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
             if (!on_line(places[i])) start(places[i], position(places[i]));
         }
         next = here;
-        return true;
+        // Every place put back and none can be the one any more.
+        hopeless = next == places.size()
+                   && std::all_of(tried.begin(), tried.end(), [&](const Tried& t) { return t.blocks.unpaired() > most_unpaired; });
+        return !hopeless;
     });
-    if (!ok || !readable) return std::nullopt;
+    if (!ok || !readable || hopeless) return std::nullopt;
     return Trial{std::move(tried), std::move(blocks)};
 }
 

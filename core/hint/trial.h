@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,10 @@ struct Trial {
 };
 
 // Reads the text again with the brace of each place put back, all places at
-// once; nothing when the text could not be read.
-std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, int tab = 8);
+// once; nothing when the text could not be read, or when every place, put
+// back, leaves more than `most_unpaired` '}' without partner (then none can
+// be the one, and reading stops there).
+std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, int tab = 8,
+                                std::int64_t most_unpaired = 0);
 
 } // namespace mirutona::hint

@@ -48,7 +48,8 @@ bool lost_alike(const std::optional<BraceHint>& h, char brace)
 std::vector<BraceHint> find_two_lost(const ScanRules& rules, const ReadHintLines& read, std::vector<Place> places, char brace,
                                      int tab, const OneBraceNote& one_brace)
 {
-    const auto trial = try_places(rules, read, std::move(places), tab);
+    if (places.empty()) return {};
+    const auto trial = try_places(rules, read, std::move(places), tab, brace == '{' ? 1 : 0);
     if (!trial) return {};
     // With the first brace put back, what is left is one brace lost: a '}'
     // leaves one block open, a '{' one '}' without partner.

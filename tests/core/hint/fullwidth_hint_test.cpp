@@ -135,6 +135,23 @@ TEST_P(FullwidthHint, NamesTheLookAlikeThatBalances)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullwidthHint, testing::ValuesIn(cases), [](const auto& info) { return std::string(info.param.name); });
 
+// Two '}' too many and no look-alike can balance the text: reading stops
+// there, however long the text goes on (binary input is read as such).
+TEST(FullwidthHintReading, StopsWhereNoLookAlikeCanBalance)
+{
+    const std::vector<std::string> start{"｛", "}", "}", "}"};
+    std::int64_t read = 0;
+    const auto hints = find_hints_with_fullwidth(ScanRules{}, [&](const HintLineVisitor& visit) {
+        for (std::size_t i = 0; i < 100000; ++i) {
+            ++read;
+            if (!visit(i < start.size() ? start[i] : "x ｝;")) break;
+        }
+        return true;
+    });
+    EXPECT_TRUE(hints.empty());
+    EXPECT_LT(read, 20);
+}
+
 } // namespace
 
 } // namespace mirutona
