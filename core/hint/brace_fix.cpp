@@ -232,8 +232,10 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
     // "};" or "} Name;" that lost its '}', or "} // end of …".
     if (s.braces_since_last == 0) {
         if (const auto at = close_goes(s.last_text, ws)) return insertion(s.last, *at, "}");
-        if (!s.after_last.empty()) {
-            const std::string& next = s.after_last.front();
+        // The line after the last may be the note's own, a comment.
+        const bool next_is_target = s.after_last.empty() && !s.line_code && s.target == s.last + 1;
+        if (!s.after_last.empty() || next_is_target) {
+            const std::string& next = next_is_target ? s.line : s.after_last.front();
             const std::string_view lead = leading_blanks(next);
             const std::string_view rest = std::string_view(next).substr(lead.size());
             if (lead.size() == ws.size() + 1 && lead.starts_with(ws) && (rest.starts_with("//") || rest.starts_with("/*")))

@@ -2,6 +2,10 @@
 // What one reading of the text tells the fix about a note's place.
 #include "core/hint/fix_reading.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/hint/line_facts.h"
 
 namespace mirutona::hint {
@@ -78,6 +82,17 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
     bool after_cplusplus = false;
     std::size_t comment_indent = 0; // of the line the last comment began on
+    std::vector<std::pair<std::string, std::int64_t>> begun; // "…BEGIN…" macros alone and their lines
+    // Whether the macro `name` ends one begun after the innermost open block opened.
+    const auto ends_inner_macro = [&](std::string_view name) {
+        const std::size_t end = name.find("END");
+        if (end == std::string_view::npos || open_lines.empty()) return false;
+        std::string begin(name);
+        begin.replace(end, 3, "BEGIN");
+        for (auto b = begun.rbegin(); b != begun.rend(); ++b)
+            if (b->first == begin) return b->second > open_lines.back();
+        return false;
+    };
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f)) return false;
         const std::int64_t n = f.number;
@@ -115,6 +130,11 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
                 ++s.spaced_follow;
             else if (s.last_was_alone_close && follows_close(code)) ++s.alone_follow;
             s.last_was_alone_close = code == "}";
+        }
+        // Macros alone that begin something, where they stand.
+        if (f.macro) {
+            const std::string_view name = text.substr(f.first, f.end - f.first);
+            if (name.find("BEGIN") != std::string_view::npos) begun.emplace_back(name, n);
         }
         // The blocks and the indentation each answers to.
         for (const auto& [at, brace] : *f.braces) {
@@ -165,7 +185,11 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             const bool deep_comment = comment_only && closing_depth > 0
                                       && (continued_comment ? comment_indent > s.open.back().size()
                                                             : blanks.size() > s.open.back().size() + 1);
-            if (!blank && (!comment_only || deep_comment) && !outer_condition && !f.macro && n > only_after) {
+            // A macro alone is no line a '}' follows, but one that ends
+            // what a macro began inside the block ("…_END_NAMESPACE_…" after
+            // its "…_BEGIN_NAMESPACE_…").
+            const bool closing_macro = f.macro && ends_inner_macro(text.substr(f.first, f.end - f.first));
+            if (!blank && (!comment_only || deep_comment) && !outer_condition && (!f.macro || closing_macro) && n > only_after) {
                 last = n;
                 last_text.assign(text);
                 last_end = f.code ? f.end : text.size();
