@@ -189,7 +189,9 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             // what a macro began inside the block ("…_END_NAMESPACE_…" after
             // its "…_BEGIN_NAMESPACE_…").
             const bool closing_macro = f.macro && ends_inner_macro(text.substr(f.first, f.end - f.first));
-            if (!blank && (!comment_only || deep_comment) && !outer_condition && (!f.macro || closing_macro) && n > only_after) {
+            // Nor after a label ("private:", "case 1:"): a block's last line is a statement.
+            const bool label = f.code && f.label && !f.flat && !f.macro;
+            if (!blank && (!comment_only || deep_comment) && !outer_condition && (!f.macro || closing_macro) && !label && n > only_after) {
                 last = n;
                 last_text.assign(text);
                 last_end = f.code ? f.end : text.size();

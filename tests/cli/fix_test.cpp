@@ -46,6 +46,7 @@ const Shape shapes[] = {
     {"close_before_comment", "c"},   // the same before a comment of two lines at the margin
     {"bare_block", "c"},             // a block of its own ("{" alone after a statement) that lost its '{'
     {"close_after_end_macro", "h"},  // "} // namespace" after the macro that ends what one began inside it
+    {"close_before_label", "h"},     // a method's '}' line lost before "private:"
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }
