@@ -121,7 +121,7 @@ Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
     // rules count otherwise than the compiler (a "//" inside a string hides
     // the rest of its line from them).
     const bool two_closes = first.unpaired == 0 && first.depth == 2;
-    const bool two_opens = first.unpaired == 2 && first.stopped;
+    const bool two_opens = first.unpaired == 2; // read up to the second, no further
     if (two_closes || two_opens) {
         if (!two || !first.quiet) return {};
         if (!rules.literals) {

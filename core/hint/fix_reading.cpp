@@ -2,6 +2,7 @@
 // What one reading of the text tells the fix about a note's place.
 #include "core/hint/fix_reading.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,16 +83,15 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
     bool after_cplusplus = false;
     std::size_t comment_indent = 0; // of the line the last comment began on
-    std::vector<std::pair<std::string, std::int64_t>> begun; // "…BEGIN…" macros alone and their lines
+    std::vector<std::pair<std::string, std::int64_t>> begun; // "…BEGIN…" macros alone and the last line of each
     // Whether the macro `name` ends one begun after the innermost open block opened.
     const auto ends_inner_macro = [&](std::string_view name) {
         const std::size_t end = name.find("END");
         if (end == std::string_view::npos || open_lines.empty()) return false;
         std::string begin(name);
         begin.replace(end, 3, "BEGIN");
-        for (auto b = begun.rbegin(); b != begun.rend(); ++b)
-            if (b->first == begin) return b->second > open_lines.back();
-        return false;
+        const auto b = std::find_if(begun.begin(), begun.end(), [&](const auto& m) { return m.first == begin; });
+        return b != begun.end() && b->second > open_lines.back();
     };
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f)) return false;
@@ -134,7 +134,12 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         // Macros alone that begin something, where they stand.
         if (f.macro) {
             const std::string_view name = text.substr(f.first, f.end - f.first);
-            if (name.find("BEGIN") != std::string_view::npos) begun.emplace_back(name, n);
+            if (name.find("BEGIN") != std::string_view::npos) {
+                // The last line of each name, of a few names.
+                const auto known = std::find_if(begun.begin(), begun.end(), [&](const auto& b) { return b.first == name; });
+                if (known != begun.end()) known->second = n;
+                else if (begun.size() < 16) begun.emplace_back(name, n);
+            }
         }
         // The blocks and the indentation each answers to.
         for (const auto& [at, brace] : *f.braces) {

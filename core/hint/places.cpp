@@ -172,7 +172,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         }
         }
     };
-    bool& stopped = r.stopped;
+    bool stopped = false;
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f) || f.number > most_hint_lines) {
             r.readable = false;

@@ -29,7 +29,6 @@ struct Place {
 
 struct FirstReading {
     bool readable = true;
-    bool stopped = false; // at a second '}' without partner, read no further
     bool quiet = true;    // no literal or "#if" branch took part in the count (Unseen::quiet)
     std::int64_t lines = 0;
     std::int64_t last_code_line = 0;

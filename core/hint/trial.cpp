@@ -54,6 +54,7 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
         // A brace put back on this line, or a '{' after it.
         const auto on_line = [](const Place& p) { return p.brace == '}' ? !p.at_end : p.before_brace != no_brace; };
         const std::size_t before = tried.size();
+        std::size_t hopeful = 0; // places that may still be the one
         for (std::size_t i = next; i < here; ++i) {
             if (on_line(places[i])) tried.push_back(Tried{places[i], blocks, position(places[i])});
         }
@@ -66,15 +67,17 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
                 if (p.extra) put.leave_out = brace_at(*f.braces, p.byte);
             }
             tried[i].blocks.line(f, ignore, put);
+            hopeful += tried[i].blocks.unpaired() <= most_unpaired ? 1 : 0;
         }
         blocks.line(f, ignore);
         for (std::size_t i = next; i < here; ++i) {
-            if (!on_line(places[i])) start(places[i], position(places[i]));
+            if (on_line(places[i])) continue;
+            start(places[i], position(places[i]));
+            hopeful += tried.back().blocks.unpaired() <= most_unpaired ? 1 : 0;
         }
         next = here;
         // Every place put back and none can be the one any more.
-        hopeless = next == places.size()
-                   && std::all_of(tried.begin(), tried.end(), [&](const Tried& t) { return t.blocks.unpaired() > most_unpaired; });
+        hopeless = next == places.size() && hopeful == 0;
         return !hopeless;
     });
     if (!ok || !readable || hopeless) return std::nullopt;

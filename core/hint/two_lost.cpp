@@ -38,6 +38,8 @@ ReadHintLines with_brace(const ReadHintLines& read, std::int64_t line, std::size
 // The byte of its line where a note's brace goes.
 std::size_t byte_of(const BraceHint& h) { return static_cast<std::size_t>(h.at.byte - 1); }
 
+bool at_place(const BraceHint& h, std::int64_t line, std::size_t byte) { return h.line == line && byte_of(h) == byte; }
+
 bool lost_alike(const std::optional<BraceHint>& h, char brace)
 {
     return h && h->kind == HintKind::lost && h->brace == brace;
@@ -63,29 +65,29 @@ std::vector<BraceHint> find_two_lost(const ScanRules& rules, const ReadHintLines
         if (same == firsts.end()) firsts.push_back(&t);
         else if (t.blocks.disagreements() < (*same)->blocks.disagreements()) *same = &t;
     }
-    std::stable_sort(firsts.begin(), firsts.end(),
-                     [](const Tried* a, const Tried* b) { return a->blocks.disagreements() < b->blocks.disagreements(); });
-    // Past the best, only those that read as well: a pair found from one of
-    // them as well leaves the text two readings.
-    std::size_t tied = 1;
-    while (tied < firsts.size() && tied < most_firsts && firsts[tied]->blocks.disagreements() == firsts[0]->blocks.disagreements()) ++tied;
-    if (firsts.size() > tied) firsts.resize(tied);
+    if (firsts.empty()) return {};
+    // The best, and those that read as well: a pair found from one of them
+    // as well leaves the text two readings.
+    const std::int64_t best = (*std::min_element(firsts.begin(), firsts.end(), [](const Tried* a, const Tried* b) {
+                                  return a->blocks.disagreements() < b->blocks.disagreements();
+                              }))->blocks.disagreements();
+    std::erase_if(firsts, [&](const Tried* f) { return f->blocks.disagreements() != best; });
+    if (firsts.size() > most_firsts) firsts.resize(most_firsts);
 
     // The pair, in line order; each first place tried may find it.
     std::vector<BraceHint> pair;
-    const auto same = [](const BraceHint& a, const BraceHint& b) { return a.line == b.line && byte_of(a) == byte_of(b); };
     for (const Tried* f : firsts) {
         const Place& p = f->place;
         // The second of a pair found already finds its first again.
-        if (!pair.empty() && std::any_of(pair.begin(), pair.end(), [&](const BraceHint& h) { return h.line == p.line && byte_of(h) == p.byte; }))
-            continue;
+        if (std::any_of(pair.begin(), pair.end(), [&](const BraceHint& h) { return at_place(h, p.line, p.byte); })) continue;
         const auto second = one_brace(with_brace(read, p.line, p.byte, brace));
         if (!lost_alike(second, brace) || second->line == p.line) continue;
         // And the first is where the finder puts it with the second put back.
         const auto first = one_brace(with_brace(read, second->line, byte_of(*second), brace));
-        if (!lost_alike(first, brace) || first->line != p.line || byte_of(*first) != p.byte) continue;
+        if (!lost_alike(first, brace) || !at_place(*first, p.line, p.byte)) continue;
         std::vector<BraceHint> found{*first, *second};
         if (found[1].line < found[0].line) std::swap(found[0], found[1]);
+        const auto same = [](const BraceHint& a, const BraceHint& b) { return at_place(a, b.line, byte_of(b)); };
         if (!pair.empty() && !(same(pair[0], found[0]) && same(pair[1], found[1]))) return {}; // two readings: neither is clear
         pair = std::move(found);
     }
