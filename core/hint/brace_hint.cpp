@@ -160,7 +160,7 @@ Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
     const HintSpot spot = p.before_brace != no_brace    ? HintSpot::in_line
                           : p.brace == '{' || (p.at_end && p.byte > 0) ? HintSpot::line_end
                                                                         : HintSpot::line_start;
-    return noted(BraceHint{p.brace, p.line, spot, lost->at});
+    return noted(BraceHint{p.brace, p.note_line(), spot, lost->at});
 }
 
 } // namespace

@@ -208,6 +208,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     // than the statement's first line, else it is the next item of a list.
     f.continued = f.in_parens || open_ || (comma_ && f.indent > statement_indent_);
     f.label = is_label(code_text);
+    f.starts_word = is_word(code_text[0]);
     f.follows_if = code_text.starts_with("else") && (code_text.size() == 4 || !is_word(code_text[4]));
     if (is_macro(code_text)) {
         // Says nothing, and leaves the statement as it was.

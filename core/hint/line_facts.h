@@ -47,6 +47,7 @@ struct LineFacts {
     bool flat_head = false;       // says "namespace" or "extern" itself
     bool bare_close = false;      // "}" alone
     bool takes_open = true;       // a '{' may follow its end (not "@Override", "a &&")
+    bool starts_word = false;     // its code begins with a name or a number
     char condition = '\0';        // '#' for "#if", "#ifdef", "#ifndef"; 'e' for "#elif…", 'E' for "#else", '/' for "#endif"
     std::int64_t braces_after_code = 0; // braces that count up to the end of the line of code above
     std::uint64_t name = 0;       // of the namespace a line of its head names ("extern" for extern "C")

@@ -66,6 +66,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     bool last_takes = true; // the last line of code may be followed by a '{'
     bool last_closed = false; // the last line of code ended its statement
     std::optional<Place> statement_start; // a '}' before the first line of the statement read last
+    bool type_line = false; // and that line may be a type line above a head ("\tstatic char *")
     std::int64_t bare_blocks = 0; // lines "{" alone after a statement that ended
     int bare_content = -1;  // the indentation of the lines of the block the '}' above closed
     bool bare_quiet = false; // and that '}' met no disagreement
@@ -136,10 +137,21 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         case Disagreement::shallow_line:
         case Disagreement::shallow_close:
             // A statement that went on too shallow: before its first line,
-            // or before this one ("};" that lost its '}').
+            // or before this one ("})" that lost its '}').
             if (line.continued && statement_start) add_place(r.closes, *statement_start);
             // Not when braces outside code (a macro's) lie between it and the line of code above.
-            if (line.braces_before == line.braces_after_code) add_place(r.closes, Place{'}', line.number, line.first, line.braces_before});
+            if (line.braces_before == line.braces_after_code) {
+                Place p{'}', line.number, line.first, line.braces_before};
+                // A head that goes on from a type line just above ("\tint",
+                // "f(a)"): a '}' between them would split the statement, so
+                // the note names the type line.
+                if (line.continued && !line.in_parens && line.starts_word && line.ends_open && type_line && statement_start
+                    && statement_start->gap == p.gap && statement_start->line == r.last_code_line) {
+                    p.shown_line = statement_start->line;
+                    p.shown_byte = statement_start->byte;
+                }
+                add_place(r.closes, p);
+            }
             break;
         case Disagreement::mixed_close:
             break;
@@ -165,8 +177,10 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                 add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
             // A line deeper than the statement just above, which ended: a
             // block of its own ("{" alone on a line) lost its '{' after it.
-            // Only in a text that writes such blocks.
-            else if (d == Disagreement::deep_line && bare_blocks > 0 && s && !s->open && !s->flat && s->line == r.last_code_line)
+            // Only in a text that writes such blocks, and inside a block
+            // (outside, a function's head comes first).
+            else if (d == Disagreement::deep_line && bare_blocks > 0 && blocks.depth() > 0 && s && !s->open && !s->flat
+                     && s->line == r.last_code_line)
                 add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
             break;
         }
@@ -182,6 +196,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         if (f.code && !f.continued) {
             if (f.braces_before == f.braces_after_code) statement_start = Place{'}', f.number, f.first, f.braces_before};
             else statement_start.reset();
+            const char end = text[f.end - 1];
+            type_line = f.ends_open && (end == '*' || end == '_' || (end >= 'a' && end <= 'z') || (end >= 'A' && end <= 'Z'));
         }
         if (first_line_extra && f.code && !f.leading_close && !f.label) settle_first_line(f.indent == first_line_extra->indent);
         const bool none_unpaired = blocks.unpaired() == 0;

@@ -25,6 +25,14 @@ struct Place {
     std::size_t before_brace = no_brace; // '{': before this brace of the line, not after it
     bool extra = false;   // '}': the line's brace at `byte` is one too many, not one lost
     bool clear = false;   // extra: no head above at its indentation could have lost a '{' it closes
+    // '}': the note names the first line of the statement that this line
+    // goes on with (a type line above a function's head), where the brace
+    // goes; it is tried here, where the blocks read best.
+    std::int64_t shown_line = 0;
+    std::size_t shown_byte = 0;
+
+    std::int64_t note_line() const { return shown_line ? shown_line : line; }
+    std::size_t note_byte() const { return shown_line ? shown_byte : byte; }
 };
 
 struct FirstReading {

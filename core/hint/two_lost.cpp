@@ -79,12 +79,12 @@ std::vector<BraceHint> find_two_lost(const ScanRules& rules, const ReadHintLines
     for (const Tried* f : firsts) {
         const Place& p = f->place;
         // The second of a pair found already finds its first again.
-        if (std::any_of(pair.begin(), pair.end(), [&](const BraceHint& h) { return at_place(h, p.line, p.byte); })) continue;
-        const auto second = one_brace(with_brace(read, p.line, p.byte, brace));
-        if (!lost_alike(second, brace) || second->line == p.line) continue;
+        if (std::any_of(pair.begin(), pair.end(), [&](const BraceHint& h) { return at_place(h, p.note_line(), p.note_byte()); })) continue;
+        const auto second = one_brace(with_brace(read, p.note_line(), p.note_byte(), brace));
+        if (!lost_alike(second, brace) || second->line == p.note_line()) continue;
         // And the first is where the finder puts it with the second put back.
         const auto first = one_brace(with_brace(read, second->line, byte_of(*second), brace));
-        if (!lost_alike(first, brace) || !at_place(*first, p.line, p.byte)) continue;
+        if (!lost_alike(first, brace) || !at_place(*first, p.note_line(), p.note_byte())) continue;
         std::vector<BraceHint> found{*first, *second};
         if (found[1].line < found[0].line) std::swap(found[0], found[1]);
         const auto same = [](const BraceHint& a, const BraceHint& b) { return at_place(a, b.line, byte_of(b)); };

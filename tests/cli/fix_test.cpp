@@ -47,6 +47,7 @@ const Shape shapes[] = {
     {"bare_block", "c"},             // a block of its own ("{" alone after a statement) that lost its '{'
     {"close_after_end_macro", "h"},  // "} // namespace" after the macro that ends what one began inside it
     {"close_before_label", "h"},     // a method's '}' line lost before "private:"
+    {"close_indented_type", "c"},    // a function's '}' line lost before the next one's comment and type line, "\tpublic int"
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }

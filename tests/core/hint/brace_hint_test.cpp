@@ -276,6 +276,25 @@ const Shape shapes[] = {
      "  return 0;\n"
      "}",
      '{', 7, HintSpot::line_end, 13},
+    // A function's type line as deep as a body, its head at the margin: the
+    // '}' goes before the type line, not between it and the head.
+    {"LostCloseBeforeAnIndentedTypeLine", Language::c,
+     "\tpublic int\n"
+     "first(a)\n"
+     "\tint a;\n"
+     "{\n"
+     "\tif (a)\n"
+     "\t\treturn 1;\n"
+     "\treturn 0;\n"
+     "\n"
+     "/* The second. */\n"
+     "\tpublic int\n"
+     "second(b)\n"
+     "\tint b;\n"
+     "{\n"
+     "\treturn b;\n"
+     "}",
+     '}', 10, HintSpot::line_start, 9},
     // An empty block's '}' deeper than what follows is no block's first
     // line: the class head above lost its '{'.
     {"EmptyBlockAfterAHeadThatLostItsBrace", Language::java,
