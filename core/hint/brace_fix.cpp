@@ -226,6 +226,12 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             if (auto e = inside(s.target + 1, s.after_next)) return e;
         }
     }
+    // After the "#endif"s of conditions inside the block, on the blanks it left or a line of its own.
+    if (s.past_last != 0 && s.braces_since_last == 0) {
+        if (!s.past_after.empty() && s.past_after.front() == ws) return insertion(s.past_last + 1, ws.size(), "}");
+        if (!s.past_after.empty()) return insertion(s.past_last + 1, 0, ws + "}\n");
+        return insertion(s.past_last, s.past_last_size, "\n" + ws + "}");
+    }
     // A line of its own, just after the block's last line.
     if (s.last == 0) return insertion(hint.line, 0, ws + "}\n");
     if (s.braces_since_last != 0) return s.line_code ? insertion(hint.line, 0, ws + "}\n") : std::optional<Edit>{};

@@ -93,6 +93,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         const auto b = std::find_if(begun.begin(), begun.end(), [&](const auto& m) { return m.first == begin; });
         return b != begun.end() && b->second > open_lines.back();
     };
+    bool past = false; // from a target that is not code, over blank lines and "#endif"s of conditions inside the block
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f)) return false;
         const std::int64_t n = f.number;
@@ -115,6 +116,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             s.line_first = f.first;
             s.line_end = f.end;
             keep_last();
+            past = !f.code;
         }
         if (n == target - 1) prev.assign(text);
         if (f.code && !f.macro && !f.continued) s.statement.assign(blanks);
@@ -158,6 +160,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         // but the "#endif" of a condition within its block: the block's last
         // line is code, the directives after it belong to what follows.
         bool outer_condition = false;
+        bool inner_endif = false;
         std::string_view directive = text.substr(blanks.size());
         if (directive.starts_with('#')) {
             directive.remove_prefix(1);
@@ -167,6 +170,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
                 ifs.push_back(n);
             } else if ((word == "endif" || word == "else" || word == "elif") && !ifs.empty()) {
                 outer_condition = !open_lines.empty() && ifs.back() < open_lines.back();
+                inner_endif = word == "endif" && !open_lines.empty() && !outer_condition;
                 if (word == "endif") ifs.pop_back();
             }
             if (word != "endif") outer_condition = true;
@@ -176,6 +180,19 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             s.cplusplus_blank = all_blank(text);
         }
         after_cplusplus = is_cplusplus_if(text);
+        // Past the target: the "#endif" of a condition inside the block
+        // comes before the block's '}', as it would before the target.
+        if (past) {
+            if (inner_endif) {
+                s.past_last = n;
+                s.past_last_size = text.size();
+                s.past_after.clear();
+            } else if (all_blank(text)) {
+                if (s.past_last && s.past_after.size() < 2) s.past_after.emplace_back(text);
+            } else {
+                past = false;
+            }
+        }
         // The line a '}' would follow.
         if (n < target || target == 0) {
             const bool blank = all_blank(text);

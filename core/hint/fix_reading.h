@@ -56,6 +56,12 @@ struct Seen {
     std::string last_statement;
     std::int64_t braces_since_last = 0;
     std::vector<std::string> after_last; // at most two
+    // When the target line is not code: the last "#endif" of a condition
+    // inside the block at or after it, with only blank lines between
+    // ("#endif", "}"), and the blank lines after that one.
+    std::int64_t past_last = 0;
+    std::size_t past_last_size = 0;
+    std::vector<std::string> past_after; // at most two
 
     // At the end of the text.
     std::string closing_at_end;

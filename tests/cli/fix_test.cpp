@@ -48,6 +48,7 @@ const Shape shapes[] = {
     {"close_after_end_macro", "h"},  // "} // namespace" after the macro that ends what one began inside it
     {"close_before_label", "h"},     // a method's '}' line lost before "private:"
     {"close_indented_type", "c"},    // a function's '}' line lost before the next one's comment and type line, "\tpublic int"
+    {"close_after_inner_endif", "c"}, // a function's last '}' lost after the "#endif" of a condition inside it
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }
