@@ -94,6 +94,12 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         return b != begun.end() && b->second > open_lines.back();
     };
     bool past = false; // from a target that is not code, over blank lines and "#endif"s of conditions inside the block
+    // Past the "#else" or "#endif" of a condition that began before the
+    // innermost open block, after lines of that block: its '}' comes before
+    // that line, none after (while it is the innermost; not so the '{' of an
+    // extern "C" between "#ifdef __cplusplus" and "#endif").
+    std::size_t sealed = 0; // the depth of the block, or 0
+    const auto is_sealed = [&] { return sealed != 0 && sealed == open_lines.size(); };
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f)) return false;
         const std::int64_t n = f.number;
@@ -116,7 +122,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             s.line_first = f.first;
             s.line_end = f.end;
             keep_last();
-            past = !f.code;
+            past = !f.code && !is_sealed();
         }
         if (n == target - 1) prev.assign(text);
         if (f.code && !f.macro && !f.continued) s.statement.assign(blanks);
@@ -152,6 +158,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             } else if (!s.open.empty()) {
                 s.open.pop_back();
                 open_lines.pop_back();
+                if (open_lines.size() < sealed) sealed = 0;
             }
         }
         // Preprocessor conditions: a '}' goes before the "#else" or "#endif"
@@ -170,6 +177,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
                 ifs.push_back(n);
             } else if ((word == "endif" || word == "else" || word == "elif") && !ifs.empty()) {
                 outer_condition = !open_lines.empty() && ifs.back() < open_lines.back();
+                if (outer_condition && last > open_lines.back() && !is_sealed()) sealed = open_lines.size();
                 inner_endif = word == "endif" && !open_lines.empty() && !outer_condition;
                 if (word == "endif") ifs.pop_back();
             }
@@ -213,7 +221,8 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             const bool closing_macro = f.macro && ends_inner_macro(text.substr(f.first, f.end - f.first));
             // Nor after a label ("private:", "case 1:"): a block's last line is a statement.
             const bool label = f.code && f.label && !f.flat && !f.macro;
-            if (!blank && (!comment_only || deep_comment) && !outer_condition && (!f.macro || closing_macro) && !label && n > only_after) {
+            if (!blank && (!comment_only || deep_comment) && !outer_condition && !is_sealed() && (!f.macro || closing_macro) && !label
+                && n > only_after) {
                 last = n;
                 last_text.assign(text);
                 last_end = f.code ? f.end : text.size();
