@@ -246,6 +246,7 @@ void score_fix(FixScore& s, const ScanRules& rules, const std::vector<std::strin
     if (hint->kind != HintKind::lost && hint->kind != HintKind::extra) return; // explains: no fix
     if (find_line_fix(*hint, rules, read)) ++s.line_fixes;
     const auto fix = find_brace_fix(*hint, rules, read, "\n");
+    if (!fix && show) std::printf("no fix (%s): %s: note at %lld\n", kind, path.c_str(), static_cast<long long>(hint->line));
     if (!fix) return;
     ++s.fixes;
     const auto fixed = apply_brace_fix(joined(mutant), 0, *fix, false);
