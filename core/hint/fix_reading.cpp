@@ -183,21 +183,28 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             }
             if (word != "endif") outer_condition = true;
         }
-        if (after_cplusplus && (all_blank(text) || is_endif(text))) {
+        // A comment alone there is what "} /* extern "C" */" left.
+        const bool comment_alone = !f.text && !all_blank(text);
+        if (after_cplusplus && (all_blank(text) || comment_alone || is_endif(text))) {
             s.cplusplus_close = n;
-            s.cplusplus_blank = all_blank(text);
+            s.cplusplus_blank = !is_endif(text);
         }
         after_cplusplus = is_cplusplus_if(text);
         // Past the target: the "#endif" of a condition inside the block
         // comes before the block's '}', as it would before the target.
         if (past) {
-            if (inner_endif) {
+            // Inside a condition that began inside the block ("#else",
+            // "#  error …", the code of another branch), up to its "#endif".
+            const bool within = !ifs.empty() && !open_lines.empty() && ifs.back() > open_lines.back();
+            if (!f.braces->empty()) {
+                past = false;
+            } else if (inner_endif) {
                 s.past_last = n;
                 s.past_last_size = text.size();
                 s.past_after.clear();
             } else if (all_blank(text)) {
                 if (s.past_last && s.past_after.size() < 2) s.past_after.emplace_back(text);
-            } else {
+            } else if (!within) {
                 past = false;
             }
         }

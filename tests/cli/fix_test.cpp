@@ -50,6 +50,8 @@ const Shape shapes[] = {
     {"close_indented_type", "c"},    // a function's '}' line lost before the next one's comment and type line, "\tpublic int"
     {"close_after_inner_endif", "c"}, // a function's last '}' lost after the "#endif" of a condition inside it
     {"close_before_outer_endif", "c"}, // a '}' lost before the "#endif" of a condition around it, a condition inside the next one after
+    {"close_after_inner_else", "c"},   // the same where that condition has "#elif" and "#else" branches
+    {"extern_c_comment", "h"},         // "} /* extern \"C\" */" between "#ifdef __cplusplus" and "#endif" that lost its '}'
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }
