@@ -76,6 +76,20 @@ bool has_word(std::string_view code, std::string_view word, std::size_t pivot)
     return false;
 }
 
+// "extern" that opens a linkage block ("extern "C"", "extern "C" {"), not
+// one that declares something ("extern int x;", "extern char *f (void)").
+bool has_linkage(std::string_view code)
+{
+    for (std::size_t at = code.find("extern"); at != std::string_view::npos; at = code.find("extern", at + 1)) {
+        const std::size_t end = at + 6;
+        if ((at > 0 && is_word(code[at - 1])) || (end < code.size() && is_word(code[end]))) continue;
+        std::size_t next = end;
+        while (next < code.size() && is_space(code[next])) ++next;
+        if (next == code.size() || code[next] == '"') return true;
+    }
+    return false;
+}
+
 // An annotation alone on its line ("@Override", "@SuppressWarnings(…)").
 bool is_annotation(std::string_view code)
 {
@@ -216,7 +230,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
         f.macro = true;
         return true;
     }
-    const bool flat = has_word(code_text, "namespace", 4) || has_word(code_text, "extern", 1); // 'p', 'x'
+    const bool flat = has_word(code_text, "namespace", 4) || has_linkage(code_text); // 'p', 'x'
     if (flat) statement_name_ = namespace_name(code_text);
     // "namespace a" and its '{' on the next line; deeper lines after a
     // namespace head that lost its '{' are its content.

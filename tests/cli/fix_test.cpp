@@ -52,6 +52,7 @@ const Shape shapes[] = {
     {"close_before_outer_endif", "c"}, // a '}' lost before the "#endif" of a condition around it, a condition inside the next one after
     {"close_after_inner_else", "c"},   // the same where that condition has "#elif" and "#else" branches
     {"extern_c_comment", "h"},         // "} /* extern \"C\" */" between "#ifdef __cplusplus" and "#endif" that lost its '}'
+    {"extern_c_open", "h"},            // extern "C" that lost its '{', an "extern" declaration of several lines after it
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }
