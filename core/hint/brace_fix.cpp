@@ -84,8 +84,14 @@ Edit open_at_end(std::int64_t line, std::string_view text, std::size_t end, bool
     return insertion(line, end, spaced ? " {" : "{");
 }
 
-Edit open_in_line(std::int64_t line, std::string_view text, std::size_t byte)
+Edit open_in_line(std::int64_t line, std::string_view text, std::size_t byte, std::string_view prev, std::string_view next)
 {
+    // A row of a table whose rows begin "{ " where this one begins " ".
+    const std::size_t lead = leading_blanks(text).size();
+    const auto row = [&](std::string_view other) {
+        return other.size() > lead && other.substr(0, lead - 1) == text.substr(0, lead - 1) && other.substr(lead - 1, 2) == "{ ";
+    };
+    if (byte == lead && lead > 0 && text[lead - 1] == ' ' && (row(prev) || row(next))) return insertion(line, lead - 1, "{");
     // "f() const { return x; }" that lost its '{' kept the blanks on both sides.
     const std::size_t close = text.find('}', byte);
     for (std::size_t p = std::min(close, text.size()); p > byte + 1; --p) {
@@ -171,7 +177,7 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
     if (hint.brace == '{') {
         const std::size_t byte = static_cast<std::size_t>(hint.at.byte - 1);
         if (byte > s.line.size()) return std::nullopt;
-        if (hint.spot == HintSpot::in_line) return open_in_line(hint.line, s.line, byte);
+        if (hint.spot == HintSpot::in_line) return open_in_line(hint.line, s.line, byte, s.prev, s.next);
         // A head that ends with its code, then a line of blanks: the '{' stood
         // alone there and left them behind ("int main ()", "", "    int i;").
         if (byte == s.line.size() && s.has_next && all_blank(s.next)) return insertion(hint.line + 1, s.next.size(), "{");
@@ -251,8 +257,10 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
     // A '}' lost from within its line ("{ a, b },", "{ f(); }  // …") left two blanks.
     if (s.last_opens && s.braces_since_last == 0) {
         const std::size_t from = s.last_text.rfind('{');
+        // Not the run of blanks that lines up a table's columns ("{ "a",   b },").
         const std::size_t gap = s.last_text.find("  ", from == std::string::npos ? 0 : from);
-        if (gap != std::string::npos && gap + 2 < s.last_text.size()) return insertion(s.last, gap + 1, "}");
+        const bool column = gap != std::string::npos && gap + 2 < s.last_text.size() && is_blank(s.last_text[gap + 2]);
+        if (gap != std::string::npos && gap + 2 < s.last_text.size() && !column) return insertion(s.last, gap + 1, "}");
         // "{ return x; }" or "{ }" that lost its '}' at the end keeps the blank before it.
         if (s.last_text.size() > 1 && s.last_text.back() == ' ' && s.last_end < s.last_text.size()
             && s.last_text.find_last_not_of(" \t") + 2 == s.last_text.size())
@@ -290,7 +298,7 @@ std::optional<LineFix> line_edit(const BraceHint& hint, const Seen& s)
             if (k < s.following.size() && all_blank(s.following[k])) return LineFix{after + 1, s.following[k] + "{"};
             return LineFix{after, s.following[k - 1] + " {"};
         }
-        const Edit e = hint.spot == HintSpot::in_line ? open_in_line(hint.line, s.line, byte)
+        const Edit e = hint.spot == HintSpot::in_line ? open_in_line(hint.line, s.line, byte, s.prev, s.next)
                                                       : open_at_end(hint.line, s.line, byte, spaced(s));
         return LineFix{hint.line, s.line.substr(0, e.byte) + e.insert + s.line.substr(e.byte)};
     }
