@@ -81,6 +81,8 @@ bool balances_with(const ScanRules& rules, const ReadHintLines& read, const Edit
 Edit open_at_end(std::int64_t line, std::string_view text, std::size_t end, bool spaced)
 {
     if (spaced && end + 1 == text.size() && is_blank(text[end])) return insertion(line, end + 1, "{");
+    // An array that opens an argument: "@SuiteClasses({".
+    if (end > 0 && text[end - 1] == '(') return insertion(line, end, "{");
     return insertion(line, end, spaced ? " {" : "{");
 }
 
@@ -92,6 +94,9 @@ Edit open_in_line(std::int64_t line, std::string_view text, std::size_t byte, st
         return other.size() > lead && other.substr(0, lead - 1) == text.substr(0, lead - 1) && other.substr(lead - 1, 2) == "{ ";
     };
     if (byte == lead && lead > 0 && text[lead - 1] == ' ' && (row(prev) || row(next))) return insertion(line, lead - 1, "{");
+    // An array in an argument: "@Target({A, B})", "f(new int[]{1, 2})".
+    if (byte > 0 && byte < text.size() && (text[byte - 1] == '(' || (text[byte - 1] == ']' && !is_blank(text[byte]))))
+        return insertion(line, byte, "{");
     // "f() const { return x; }" that lost its '{' kept the blanks on both sides.
     const std::size_t close = text.find('}', byte);
     for (std::size_t p = std::min(close, text.size()); p > byte + 1; --p) {

@@ -27,6 +27,31 @@ struct Statement {
     bool takes = true; // a '{' may follow its end (not "@Override", "a &&")
 };
 
+// Whether a ')' follows the '}' at `close` ("})").
+bool closes_paren(std::string_view text, std::size_t close)
+{
+    const std::size_t next = text.find_first_not_of(" \t", close + 1);
+    return next != std::string_view::npos && text[next] == ')';
+}
+
+// Where the array a '}' at `close` ends began, when a ')' follows that '}':
+// just after the '(' that ')' closes ("@Target(A, B})"), or after "[]"
+// ("f(new int[]1, 2})"), if it is on the line.
+std::optional<std::size_t> array_start(std::string_view text, const std::vector<char>& marks, std::size_t close)
+{
+    if (!closes_paren(text, close)) return std::nullopt;
+    int depth = 0;
+    for (std::size_t i = close; i-- > 0;) {
+        if (marks[i] != Mark::code) continue;
+        const char c = text[i];
+        if (c == '{' || c == '}' || c == ';') return std::nullopt;
+        if (c == ')') ++depth;
+        else if (c == '(' && depth-- == 0) return i + 1;
+        else if (c == ']' && depth == 0 && i > 0 && text[i - 1] == '[' && i + 1 < close && text[i + 1] != ' ') return i + 1;
+    }
+    return std::nullopt;
+}
+
 void add_place(std::vector<Place>& places, const Place& p)
 {
     if (places.size() >= most_places) return;
@@ -186,6 +211,15 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         }
         }
     };
+    // The '(' still open, where each ends its line: "@SuiteClasses(" whose
+    // "{" was lost before the lines of an array that "})" ends.
+    struct OpenParen {
+        std::int64_t line;
+        std::size_t after; // the byte after it
+        std::int64_t gap;
+        int opener;
+    };
+    std::vector<OpenParen> parens;
     bool stopped = false;
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f) || f.number > most_hint_lines) {
@@ -234,11 +268,30 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                 const std::string_view before = text.substr(0, braces[k].first);
                 const std::size_t end = before.find_last_not_of(" \t");
                 const bool head = end != std::string_view::npos && before[end] == ')';
-                const std::size_t byte = !f.leading_close && !head ? f.first : braces[k].first;
+                const auto array = array_start(text, *f.marks, braces[k].first);
+                const std::size_t byte = array ? *array : !f.leading_close && !head ? f.first : braces[k].first;
                 Place p{'{', f.number, byte, f.braces_before + static_cast<std::int64_t>(k), f.opener};
                 p.before_brace = k;
                 add_place(r.opens, p);
                 break;
+            }
+        }
+        if (f.code && none_unpaired && f.leading_close && blocks.unpaired() == 1 && !parens.empty() && parens.back().line != 0
+            && parens.back().line < f.number && closes_paren(text, f.first)) {
+            const OpenParen& o = parens.back();
+            add_place(r.opens, Place{'{', o.line, o.after, o.gap, o.opener});
+        }
+        if (f.code) {
+            for (std::size_t i = f.first; i < f.end; ++i) {
+                if ((*f.marks)[i] != Mark::code) continue;
+                if (text[i] == ')' && !parens.empty()) parens.pop_back();
+                if (text[i] != '(') continue;
+                if (parens.size() == 64) parens.erase(parens.begin());
+                std::int64_t gap = f.braces_before;
+                for (const auto& brace : *f.braces) gap += brace.first < i ? 1 : 0;
+                // Only one that ends its line is a place for a '{' after it.
+                if (i + 1 == f.end) parens.push_back(OpenParen{f.number, i + 1, gap, f.opener});
+                else parens.push_back(OpenParen{0, 0, 0, 0});
             }
         }
         r.lines = f.number;

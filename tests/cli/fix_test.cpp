@@ -55,6 +55,8 @@ const Shape shapes[] = {
     {"extern_c_open", "h"},            // extern "C" that lost its '{', an "extern" declaration of several lines after it
     {"table_open", "c"},               // a row of a table lined up in columns ("{ "name",   "kind" },") that lost its '{'
     {"table_close", "c"},              // the same that lost its '}'
+    {"annotation_array", "java"},      // "@Target({A, B})" that lost its '{': after the '('
+    {"suite_array", "java"},           // "@SuiteClasses({" above the array's lines and "})" that lost its '{'
 };
 
 std::string broken(const Shape& s) { return test::fixture(std::string("fix/") + s.name + ".broken." + s.ext); }
