@@ -42,8 +42,12 @@ bool follows_close(std::string_view code)
 
 bool is_cplusplus_if(std::string_view line)
 {
-    const std::string_view code = line.substr(leading_blanks(line).size());
-    return code.starts_with('#') && code.find("if") != std::string_view::npos && code.find("__cplusplus") != std::string_view::npos;
+    std::string_view code = line.substr(leading_blanks(line).size());
+    if (!code.starts_with('#')) return false;
+    code.remove_prefix(1);
+    code.remove_prefix(leading_blanks(code).size());
+    // "#ifdef __cplusplus", "#if defined __cplusplus", not "#endif /* __cplusplus */".
+    return code.starts_with("if") && code.find("__cplusplus") != std::string_view::npos;
 }
 
 bool is_endif(std::string_view line)
