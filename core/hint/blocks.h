@@ -12,6 +12,7 @@
 namespace mirutona::hint {
 
 enum class Disagreement { shallow_line, deep_line, shallow_close, deep_close, unpaired_close, mixed_close,
+                          unclosed_name, // a comment alone names the open namespace as its '}' would ("// end namespace a")
                           closed_flat }; // the last is news, not a disagreement
 
 constexpr std::size_t no_brace = std::size_t(-1);
@@ -50,7 +51,8 @@ public:
                 const Block b = blocks_.back();
                 pop();
                 // Unless the line's '}' names the namespace around it.
-                doubtful_ = says_nothing(b) && !(b.flat && f.leading_close && depth() > 0 && says(f, blocks_.back().name));
+                doubtful_ = says_nothing(b) && !(b.flat && f.leading_close && depth() > 0 && says(f, blocks_.back().name))
+                            && !(b.flat && !f.code && says(f, b.name)); // "// end namespace a" where its '}' was
                 if (f.code && b.judged && (f.indent == b.opener + 1 || f.indent == b.also + 1) && !f.leading_close) {
                     // A line that began "} " before its '}' was lost.
                     open_blocks(f, 0, f.indent - 1, f.indent - 1, note);
@@ -59,6 +61,8 @@ public:
             }
         }
         if (!f.code) {
+            if (depth() > 0 && blocks_.back().flat && f.said[0] != 0 && !f.text && says(f, blocks_.back().name))
+                disagree(Disagreement::unclosed_name, f, note);
             for (; k < braces.size(); ++k) {
                 if (braces[k].second == '{') {
                     push(Block{f.indent, f.indent, -1, false, false});

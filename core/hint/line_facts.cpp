@@ -158,6 +158,23 @@ TextPosition position_after(std::string_view line, std::size_t n)
     return p;
 }
 
+std::size_t LineReader::say(std::string_view text, std::size_t from, LineFacts& f) const
+{
+    std::size_t n = 0;
+    for (std::size_t i = from; i < text.size();) {
+        if (marks_[i] == Mark::comment && is_name(text[i])) {
+            std::size_t j = i;
+            while (j < text.size() && is_name(text[j])) ++j;
+            if (n < f.said.size()) f.said[n] = name_hash(text.substr(i, j - i));
+            ++n;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
 bool LineReader::read(std::string_view text, LineFacts& f)
 {
     f = LineFacts{};
@@ -209,6 +226,12 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     // A line that begins with a comment is judged by the code after it, at
     // the comment's indentation ("/* step 1 */ for (…) {"); not when the
     // comment began on a line above.
+    // A comment alone that names a namespace as its '}' would ("// end
+    // namespace a", "// namespace a"): a few words.
+    if (!has_code && lead < text.size() && text.find("namespace", lead) != std::string_view::npos) {
+        static const std::uint64_t end = name_hash("end"), namespace_ = name_hash("namespace");
+        if (say(text, lead, f) > 4 || (f.said[0] != end && f.said[0] != namespace_)) f.said = {};
+    }
     if (!has_code || preprocessor || in_literal || (first != lead && !comment_first(text, lead))) return true;
 
     f.code = true;
@@ -241,20 +264,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     f.leading_close = !sink_.braces.empty() && sink_.braces.front() == std::make_pair(first, '}');
     f.bare_close = code_text == "}";
     f.takes_open = takes_open(code_text);
-    if (f.leading_close) {
-        // The words of the comment that follows.
-        std::size_t n = 0;
-        for (std::size_t i = last + 1; i < text.size() && n < f.said.size();) {
-            if (marks_[i] == Mark::comment && is_name(text[i])) {
-                std::size_t j = i;
-                while (j < text.size() && is_name(text[j])) ++j;
-                f.said[n++] = name_hash(text.substr(i, j - i));
-                i = j;
-            } else {
-                ++i;
-            }
-        }
-    }
+    if (f.leading_close) say(text, last + 1, f); // the words of the comment that follows
     if (!f.continued) statement_indent_ = f.indent;
     f.opener = text[first] == '{' ? f.indent : statement_indent_;
 

@@ -51,7 +51,7 @@ struct LineFacts {
     char condition = '\0';        // '#' for "#if", "#ifdef", "#ifndef"; 'e' for "#elif…", 'E' for "#else", '/' for "#endif"
     std::int64_t braces_after_code = 0; // braces that count up to the end of the line of code above
     std::uint64_t name = 0;       // of the namespace a line of its head names ("extern" for extern "C")
-    std::array<std::uint64_t, 6> said{}; // words of a comment after a leading '}' ("// namespace a")
+    std::array<std::uint64_t, 6> said{}; // words of a comment after a leading '}' ("// namespace a"), or of a comment alone that names a namespace
     int indent = 0;
     int lead = 0;               // blanks before its first character
     char lead_kind = '\0';      // ' ' spaces only, '\t' tabs only, '+' both, '\0' none
@@ -84,6 +84,9 @@ public:
     void tab_width(int width) { tab_ = width; }
 
 private:
+    // Keeps the words of the comments from `from` on in f.said; returns how many there are.
+    std::size_t say(std::string_view text, std::size_t from, LineFacts& f) const;
+
     bool literals_;
     int tab_ = 8;
     LineBraces sink_;

@@ -180,6 +180,9 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             break;
         case Disagreement::mixed_close:
             break;
+        case Disagreement::unclosed_name:
+            add_place(r.closes, Place{'}', line.number, static_cast<std::size_t>(line.lead), line.braces_before});
+            break;
         case Disagreement::closed_flat:
             // Should a '}' kept for some compilers only come later without
             // partner, this '}' closed some other block, whose '{' was lost.

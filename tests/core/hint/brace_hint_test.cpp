@@ -295,6 +295,19 @@ const Shape shapes[] = {
      "\treturn b;\n"
      "}",
      '}', 10, HintSpot::line_start, 9},
+    // A namespace's '}' lost from "} // end namespace b": the comment left
+    // behind names the namespace still open.
+    {"LostNamespaceCloseBesideItsComment", Language::c,
+     "namespace a {\n"
+     "namespace b {\n"
+     "class C;\n"
+     " // end namespace b\n"
+     "\n"
+     "class D {\n"
+     "  int x;\n"
+     "};\n"
+     "} // end namespace a",
+     '}', 4, HintSpot::line_start, 2},
     // An empty block's '}' deeper than what follows is no block's first
     // line: the class head above lost its '{'.
     {"EmptyBlockAfterAHeadThatLostItsBrace", Language::java,
