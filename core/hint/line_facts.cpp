@@ -244,6 +244,10 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     // After a ',' a line goes on with the statement when it is deeper
     // than the statement's first line, else it is the next item of a list.
     f.continued = f.in_parens || open_ || (comma_ && f.indent > statement_indent_);
+    // The declarations of an old-style head's parameters go on with the
+    // head, however many there are ("f(a, b)", "    int a;", "    char *b;").
+    const bool declares = old_head_ && f.indent > 0 && code_text.back() == ';' && code_text.find('=') == std::string_view::npos;
+    if (declares) f.continued = true;
     f.label = is_label(code_text);
     f.starts_word = is_word(code_text[0]);
     f.follows_if = code_text.starts_with("else") && (code_text.size() == 4 || !is_word(code_text[4]));
@@ -295,6 +299,10 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     // Namespaces inside namespaces are indented as each project likes.
     if (!f.continued && flat) f.label = true;
     comma_ = marks_[last] == Mark::code && end == ',';
+    // A head at the margin that ends with its parameters' names: "f(a, b)".
+    const std::string_view w = code_text.substr(0, code_text.find_first_of(" \t("));
+    old_head_ = declares || (f.indent == 0 && !f.continued && end == ')' && sink_.braces.empty() && w != "if" && w != "while" && w != "for"
+                             && w != "switch" && parens_ == 0);
     return true;
 }
 

@@ -100,6 +100,7 @@ private:
     int parens_ = 0;
     bool open_ = false;     // the last line of code ended open
     bool comma_ = false;    // or with a ','
+    bool old_head_ = false; // it was an old-style function's head, or one of its parameters' declarations
 
     bool in_macro_ = false; // a preprocessor line goes on
     int statement_indent_ = 0;

@@ -295,6 +295,29 @@ const Shape shapes[] = {
      "\treturn b;\n"
      "}",
      '}', 10, HintSpot::line_start, 9},
+    // Old-style heads whose parameters' declarations stand as deep as a
+    // body: the '}' lost before the next head is found all the same.
+    {"LostCloseBetweenOldStyleFunctions", Language::c,
+     "int add(a, b)\n"
+     "    int a;\n"
+     "    int b;\n"
+     "{\n"
+     "    return a + b;\n"
+     "}\n"
+     "\n"
+     "int twice(a)\n"
+     "    int a;\n"
+     "{\n"
+     "    return add(a, a);\n"
+     "\n"
+     "/* The third. */\n"
+     "int neg(a, b)\n"
+     "    int a;\n"
+     "    int b;\n"
+     "{\n"
+     "    return b - a;\n"
+     "}",
+     '}', 14, HintSpot::line_start, 1},
     // A namespace's '}' lost from "} // end namespace b": the comment left
     // behind names the namespace still open.
     {"LostNamespaceCloseBesideItsComment", Language::c,
