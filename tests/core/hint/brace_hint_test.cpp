@@ -298,17 +298,18 @@ const Shape shapes[] = {
     // Old-style heads whose parameters' declarations stand as deep as a
     // body: the '}' lost before the next head is found all the same.
     {"LostCloseBetweenOldStyleFunctions", Language::c,
-     "int add(a, b)\n"
+     "int add(a, b, c)\n"
      "    int a;\n"
      "    int b;\n"
+     "    int c;\n"
      "{\n"
-     "    return a + b;\n"
+     "    return a + b + c;\n"
      "}\n"
      "\n"
      "int twice(a)\n"
      "    int a;\n"
      "{\n"
-     "    return add(a, a);\n"
+     "    return add(a, a, 0);\n"
      "\n"
      "/* The third. */\n"
      "int neg(a, b)\n"
@@ -317,7 +318,7 @@ const Shape shapes[] = {
      "{\n"
      "    return b - a;\n"
      "}",
-     '}', 14, HintSpot::line_start, 1},
+     '}', 15, HintSpot::line_start, 1},
     // A namespace's '}' lost from "} // end namespace b": the comment left
     // behind names the namespace still open.
     {"LostNamespaceCloseBesideItsComment", Language::c,
