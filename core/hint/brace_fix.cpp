@@ -107,6 +107,14 @@ Edit open_in_line(std::int64_t line, std::string_view text, std::size_t byte, st
     return insertion(line, byte, byte < text.size() && (text[byte] == '}' || is_blank(text[byte])) ? "{" : "{ ");
 }
 
+// The line without the blanks around it.
+std::string_view trimmed(std::string_view line)
+{
+    line.remove_prefix(leading_blanks(line).size());
+    while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
 // Where a '}' goes back on a line that closed a block with it ("};", "} Name;").
 std::optional<std::size_t> close_goes(std::string_view text, const std::string& ws)
 {
@@ -275,6 +283,13 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             const char c = s.last_text[k + 1];
             if (s.last_text[k] == ' ' && (c == ';' || c == ',' || c == ')')) return insertion(s.last, k + 1, "}");
         }
+        // A row of a table ("{"add", 1},") whose next row ends "},": before its ','.
+        const std::string_view row = trimmed(s.last_text);
+        const bool next_is_target = s.after_last.empty() && s.target == s.last + 1;
+        const std::string_view next = trimmed(next_is_target ? s.line : s.after_last.empty() ? std::string_view() : s.after_last.front());
+        if (row.size() > 2 && row.front() == '{' && row.back() == ',' && row.find('}') == std::string_view::npos && next.size() > 2
+            && next.front() == '{' && next.ends_with("},"))
+            return insertion(s.last, s.last_text.find_last_of(','), "}");
     }
     std::vector<std::string> after = s.after_last;
     if (!s.line_code && s.target != 0 && after.size() < 2) after.push_back(s.line);

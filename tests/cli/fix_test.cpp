@@ -57,6 +57,7 @@ const Shape shapes[] = {
     {"namespace_comment", "h"},        // "} // end namespace graph" that lost its '}', the comment left where it stood
     {"table_open", "c"},               // a row of a table lined up in columns ("{ "name",   "kind" },") that lost its '{'
     {"table_close", "c"},              // the same that lost its '}'
+    {"table_row_close", "c"},          // a row "{"delete", 1, 0, 0}," that lost its '}' before its ','
     {"annotation_array", "java"},      // "@Target({A, B})" that lost its '{': after the '('
     {"suite_array", "java"},           // "@SuiteClasses({" above the array's lines and "})" that lost its '{'
 };
