@@ -191,6 +191,24 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
         const std::size_t byte = static_cast<std::size_t>(hint.at.byte - 1);
         if (byte > s.line.size()) return std::nullopt;
         if (hint.spot == HintSpot::in_line) return open_in_line(hint.line, s.line, byte, s.prev, s.next);
+        // In a text that writes '{' alone: the blanks it left past comments
+        // and directives ("/* Tests.  */", "  "; "#undef f", "").
+        const int inner_at = s.statement_at.empty() ? 0 : 1;
+        if (byte == s.line.size() && s.alone_open[inner_at] > s.spaced_open[inner_at] + s.tight_open[inner_at]) {
+            bool directives = false;
+            for (std::size_t k = 0; k < s.following.size(); ++k) {
+                const std::string& t = s.following[k];
+                const std::string_view code = trimmed(t);
+                const auto at = hint.line + 1 + static_cast<std::int64_t>(k);
+                if (!t.empty() && code.empty()) return insertion(at, t.size(), "{");
+                if (t.empty()) {
+                    if (directives) return insertion(at, 0, "{");
+                    continue;
+                }
+                if (code.starts_with('#')) directives = true;
+                else if (!code.starts_with("/*") && !code.starts_with("//") && !code.starts_with('*')) break;
+            }
+        }
         // A head that ends with its code, then a line of blanks: the '{' stood
         // alone there and left them behind ("int main ()", "", "    int i;").
         if (byte == s.line.size() && s.has_next && all_blank(s.next)) return insertion(hint.line + 1, s.next.size(), "{");

@@ -58,6 +58,8 @@ const Shape shapes[] = {
     {"table_open", "c"},               // a row of a table lined up in columns ("{ "name",   "kind" },") that lost its '{'
     {"table_close", "c"},              // the same that lost its '}'
     {"table_row_close", "c"},          // a row "{"delete", 1, 0, 0}," that lost its '}' before its ','
+    {"gnu_block_comment", "c"},        // a block of its own ("  {") under a comment that lost its '{', its blanks left behind
+    {"open_after_undef", "c"},         // a function's '{' line lost after the "#undef" under its head
     {"annotation_array", "java"},      // "@Target({A, B})" that lost its '{': after the '('
     {"suite_array", "java"},           // "@SuiteClasses({" above the array's lines and "})" that lost its '{'
 };
