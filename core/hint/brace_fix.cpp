@@ -249,6 +249,9 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
     }
     if ((!s.line_code || hint.spot == HintSpot::line_end) && s.cplusplus_close > s.last && s.braces_since_last == 0 && s.last != 0)
         return insertion(s.cplusplus_close, 0, s.cplusplus_blank ? ws + "}" : ws + "}\n");
+    // After the last line of code: an extern "C" left open closes after its "#ifdef __cplusplus".
+    if ((s.target == 0 || (!s.line_code && !s.code_after_target)) && s.extern_c_at_end != 0 && s.cplusplus_close > s.extern_c_at_end)
+        return insertion(s.cplusplus_close, 0, s.cplusplus_blank ? ws + "}" : ws + "}\n");
     if (!s.line_code && s.target != 0) {
         // The '}' of an extern "C" kept for C++ only: "#ifdef __cplusplus", "}", "#endif".
         const auto inside = [&](std::int64_t line, const std::string& after) -> std::optional<Edit> {

@@ -84,6 +84,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     };
     std::string prev;
     std::vector<std::int64_t> open_lines; // where each open block opened
+    std::vector<bool> extern_c;           // and whether an extern "C" opened it
     std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
     bool after_cplusplus = false;
     std::size_t comment_indent = 0; // of the line the last comment began on
@@ -109,6 +110,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         const std::int64_t n = f.number;
         s.lines = n;
         if (s.reached && n > target && s.following.size() < 6) s.following.emplace_back(text);
+        if (s.reached && n > target && f.code) s.code_after_target = true;
         if (s.reached && n == target + 1) {
             s.next.assign(text);
             s.has_next = true;
@@ -159,9 +161,11 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
                 const bool own = f.code && at == f.first;
                 s.open.emplace_back(f.code && !own ? s.statement : std::string(blanks));
                 open_lines.push_back(n);
+                extern_c.push_back(opens_linkage(f));
             } else if (!s.open.empty()) {
                 s.open.pop_back();
                 open_lines.pop_back();
+                extern_c.pop_back();
                 if (open_lines.size() < sealed) sealed = 0;
             }
         }
@@ -251,6 +255,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         return true;
     });
     s.closing_at_end = s.open.empty() ? std::string() : s.open.back();
+    if (!extern_c.empty() && extern_c.back()) s.extern_c_at_end = open_lines.back();
     if (!ok) s.lines = -1;
     if (target == 0) keep_last();
     return s;

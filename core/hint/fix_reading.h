@@ -65,6 +65,8 @@ struct Seen {
 
     // At the end of the text.
     std::string closing_at_end;
+    std::int64_t extern_c_at_end = 0; // the line of the innermost block open at the end, when an extern "C" opened it
+    bool code_after_target = false;
     // The last line just after "#ifdef __cplusplus" that is empty or "#endif",
     // where an extern "C" kept for C++ only closes.
     std::int64_t cplusplus_close = 0;

@@ -144,6 +144,12 @@ char condition_of(std::string_view directive)
 
 } // namespace
 
+bool opens_linkage(const LineFacts& f)
+{
+    static const std::uint64_t extern_name = name_hash("extern");
+    return f.code && f.flat && f.name == extern_name;
+}
+
 TextPosition position_after(std::string_view line, std::size_t n)
 {
     TextPosition p;

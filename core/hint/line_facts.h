@@ -64,6 +64,9 @@ struct LineFacts {
     const std::vector<char>* marks = nullptr; // Mark of each byte
 };
 
+// Whether the block a line opens is an extern "C" (a flat block named "extern").
+bool opens_linkage(const LineFacts& f);
+
 // The place just after the first `n` bytes of a line.
 TextPosition position_after(std::string_view line, std::size_t n);
 

@@ -54,6 +54,7 @@ const Shape shapes[] = {
     {"extern_c_comment", "h"},         // "} /* extern \"C\" */" between "#ifdef __cplusplus" and "#endif" that lost its '}'
     {"extern_c_open", "h"},            // extern "C" that lost its '{', an "extern" declaration of several lines after it
     {"extern_c_close", "h"},           // extern "C"'s '}' lost between "#ifdef __cplusplus" and "#endif /* __cplusplus */"
+    {"extern_c_end", "h"},             // the same where code follows the "#endif", so that the note is at the text's end
     {"namespace_comment", "h"},        // "} // end namespace graph" that lost its '}', the comment left where it stood
     {"table_open", "c"},               // a row of a table lined up in columns ("{ "name",   "kind" },") that lost its '{'
     {"table_close", "c"},              // the same that lost its '}'
