@@ -290,6 +290,14 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
     }
     // A '}' lost from within its line ("{ a, b },", "{ f(); }  // …") left two blanks.
     if (s.last_opens && s.braces_since_last == 0) {
+        // A row of a table ("{"add", 1},", "{ "a",  "b" ,") whose next row
+        // ends "},": before its ','.
+        const std::string_view row = trimmed(s.last_text);
+        const bool next_is_target = s.after_last.empty() && s.target == s.last + 1;
+        const std::string_view next = trimmed(next_is_target ? s.line : s.after_last.empty() ? std::string_view() : s.after_last.front());
+        if (row.size() > 2 && row.front() == '{' && row.back() == ',' && row.find('}') == std::string_view::npos && next.size() > 2
+            && next.front() == '{' && next.ends_with("},"))
+            return insertion(s.last, s.last_text.find_last_of(','), "}");
         const std::size_t from = s.last_text.rfind('{');
         // Not the run of blanks that lines up a table's columns ("{ "a",   b },").
         const std::size_t gap = s.last_text.find("  ", from == std::string::npos ? 0 : from);
@@ -304,13 +312,6 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             const char c = s.last_text[k + 1];
             if (s.last_text[k] == ' ' && (c == ';' || c == ',' || c == ')')) return insertion(s.last, k + 1, "}");
         }
-        // A row of a table ("{"add", 1},") whose next row ends "},": before its ','.
-        const std::string_view row = trimmed(s.last_text);
-        const bool next_is_target = s.after_last.empty() && s.target == s.last + 1;
-        const std::string_view next = trimmed(next_is_target ? s.line : s.after_last.empty() ? std::string_view() : s.after_last.front());
-        if (row.size() > 2 && row.front() == '{' && row.back() == ',' && row.find('}') == std::string_view::npos && next.size() > 2
-            && next.front() == '{' && next.ends_with("},"))
-            return insertion(s.last, s.last_text.find_last_of(','), "}");
     }
     std::vector<std::string> after = s.after_last;
     if (!s.line_code && s.target != 0 && after.size() < 2) after.push_back(s.line);

@@ -86,6 +86,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::vector<std::int64_t> open_lines; // where each open block opened
     std::vector<bool> extern_c;           // and whether an extern "C" opened it
     std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
+    std::int64_t last_code = 0;           // the last line of code
     bool after_cplusplus = false;
     std::size_t comment_indent = 0; // of the line the last comment began on
     std::vector<std::pair<std::string, std::int64_t>> begun; // "…BEGIN…" macros alone and the last line of each
@@ -98,6 +99,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         const auto b = std::find_if(begun.begin(), begun.end(), [&](const auto& m) { return m.first == begin; });
         return b != begun.end() && b->second > open_lines.back();
     };
+    bool in_directive = false; // the line before ended a directive's line with '\\'
     bool past = false; // from a target that is not code, over blank lines and "#endif"s of conditions inside the block
     // Past the "#else" or "#endif" of a condition that began before the
     // innermost open block, after lines of that block: its '}' comes before
@@ -155,6 +157,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
                 else if (begun.size() < 16) begun.emplace_back(name, n);
             }
         }
+        if (f.code) last_code = n;
         // The blocks and the indentation each answers to.
         for (const auto& [at, brace] : *f.braces) {
             if (brace == '{') {
@@ -177,6 +180,10 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         bool outer_condition = false;
         bool inner_endif = false;
         std::string_view directive = text.substr(blanks.size());
+        // The further lines of a directive ("#define f(x) \\") are no lines a '}' follows either.
+        const bool directive_line = in_directive || directive.starts_with('#');
+        if (in_directive) outer_condition = true;
+        in_directive = directive_line && !text.empty() && text.back() == '\\';
         if (directive.starts_with('#')) {
             directive.remove_prefix(1);
             directive.remove_prefix(leading_blanks(directive).size());
@@ -186,10 +193,11 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             } else if ((word == "endif" || word == "else" || word == "elif") && !ifs.empty()) {
                 outer_condition = !open_lines.empty() && ifs.back() < open_lines.back();
                 if (outer_condition && last > open_lines.back() && !is_sealed()) sealed = open_lines.size();
-                inner_endif = word == "endif" && !open_lines.empty() && !outer_condition;
+                // One around code of the block: "#if A", "  f ();", "#endif", "}".
+                inner_endif = word == "endif" && !open_lines.empty() && !outer_condition && last_code > ifs.back();
                 if (word == "endif") ifs.pop_back();
             }
-            if (word != "endif") outer_condition = true;
+            if (word != "endif" || !inner_endif) outer_condition = true;
         }
         // A comment alone there is what "} /* extern "C" */" left.
         const bool comment_alone = !f.text && !all_blank(text);

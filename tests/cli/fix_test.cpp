@@ -43,6 +43,7 @@ const Shape shapes[] = {
     {"kr_open", "c"},         // an old-style head's '{' after its parameters' declarations
     {"extra_close", "c"},     // a '}' too many, alone on its line: the line goes
     {"close_before_directive", "c"}, // a function's '}' line lost before an "#ifdef" that follows it
+    {"close_before_directives", "c"}, // the same before a "#define" of two lines and an "#if" around directives alone
     {"close_before_comment", "c"},   // the same before a comment of two lines at the margin
     {"bare_block", "c"},             // a block of its own ("{" alone after a statement) that lost its '{'
     {"close_after_end_macro", "h"},  // "} // namespace" after the macro that ends what one began inside it
