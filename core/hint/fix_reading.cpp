@@ -236,7 +236,7 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             if (!continued_comment) comment_indent = blanks.size();
             // Deeper than the continuation of a comment at the opener's indentation (" * …").
             const bool deep_comment = comment_only && closing_depth > 0
-                                      && (continued_comment ? comment_indent > s.open.back().size()
+                                      && (continued_comment ? comment_indent > s.open.back().size() + 1
                                                             : blanks.size() > s.open.back().size() + 1);
             // A macro alone is no line a '}' follows, but one that ends
             // what a macro began inside the block ("…_END_NAMESPACE_…" after

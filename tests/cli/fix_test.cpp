@@ -45,6 +45,7 @@ const Shape shapes[] = {
     {"close_before_directive", "c"}, // a function's '}' line lost before an "#ifdef" that follows it
     {"close_before_directives", "c"}, // the same before a "#define" of two lines and an "#if" around directives alone
     {"close_before_comment", "c"},   // the same before a comment of two lines at the margin
+    {"close_comment_two_lines", "c"}, // "} /* else" whose comment goes on a line deeper, that lost its '}'
     {"bare_block", "c"},             // a block of its own ("{" alone after a statement) that lost its '{'
     {"close_after_end_macro", "h"},  // "} // namespace" after the macro that ends what one began inside it
     {"close_before_label", "h"},     // a method's '}' line lost before "private:"
