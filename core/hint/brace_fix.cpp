@@ -19,6 +19,7 @@ using hint::first_word;
 using hint::follows_close;
 using hint::is_blank;
 using hint::is_cplusplus_if;
+using hint::ends_condition;
 using hint::is_endif;
 using hint::is_word;
 using hint::read_seen;
@@ -318,8 +319,13 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
     if (!after.empty()) {
         const std::string& blank = after.front();
         const bool at_end = !s.line_code || hint.spot == HintSpot::line_end;
-        // The blanks a lost '}' left behind.
-        const bool left = blank == ws && (!ws.empty() || at_end || (after.size() > 1 && after[1].empty()));
+        // The blanks a lost '}' left behind. At the margin only where an
+        // empty line would not part it from what follows: another empty
+        // line, or "#endif" or "#else" in a text that writes them next to a
+        // '}' at the margin.
+        const bool next_to_condition = after.size() > 1 && ends_condition(after[1])
+                                       && s.close_then_condition > s.close_blank_condition;
+        const bool left = blank == ws && (!ws.empty() || at_end || (after.size() > 1 && after[1].empty()) || next_to_condition);
         if (left) return insertion(s.last + 1, blank.size(), "}");
         return insertion(s.last + 1, 0, ws + "}\n");
     }

@@ -50,6 +50,15 @@ bool is_cplusplus_if(std::string_view line)
     return code.starts_with("if") && code.find("__cplusplus") != std::string_view::npos;
 }
 
+bool ends_condition(std::string_view line)
+{
+    std::string_view code = line.substr(leading_blanks(line).size());
+    if (!code.starts_with('#')) return false;
+    code.remove_prefix(1);
+    code = code.substr(leading_blanks(code).size());
+    return code.starts_with("endif") || code.starts_with("else") || code.starts_with("elif");
+}
+
 bool is_endif(std::string_view line)
 {
     std::string_view code = line.substr(leading_blanks(line).size());
@@ -87,6 +96,8 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
     std::vector<bool> extern_c;           // and whether an extern "C" opened it
     std::vector<std::int64_t> ifs;        // where each "#if…" around the line is
     std::int64_t last_code = 0;           // the last line of code
+    std::int64_t prev_margin_close = 0;   // the last line "}"
+    std::int64_t prev_empty = 0;          // the last empty line
     bool after_cplusplus = false;
     std::size_t comment_indent = 0; // of the line the last comment began on
     std::vector<std::pair<std::string, std::int64_t>> begun; // "…BEGIN…" macros alone and the last line of each
@@ -158,6 +169,12 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             }
         }
         if (f.code) last_code = n;
+        if (ends_condition(text)) {
+            if (prev_margin_close == n - 1) ++s.close_then_condition;
+            else if (prev_margin_close == n - 2 && prev_empty == n - 1) ++s.close_blank_condition;
+        }
+        if (text == "}") prev_margin_close = n;
+        if (text.empty()) prev_empty = n;
         // The blocks and the indentation each answers to.
         for (const auto& [at, brace] : *f.braces) {
             if (brace == '{') {

@@ -22,6 +22,7 @@ std::string_view first_word(std::string_view code);
 bool follows_close(std::string_view code);
 bool is_cplusplus_if(std::string_view line);
 bool is_endif(std::string_view line);
+bool ends_condition(std::string_view line); // "#endif", "#else", "#elif…"
 
 // What one reading of the text tells about the note's place.
 struct Seen {
@@ -81,6 +82,9 @@ struct Seen {
     int spaced_follow = 0; // "} else"
     int alone_follow = 0; // "else" after a line "}" alone
     bool last_was_alone_close = false;
+    // A '}' at the margin, then "#endif" or "#else": next to it, or after an empty line.
+    int close_then_condition = 0;
+    int close_blank_condition = 0;
 };
 
 // Reads the text once for what the fix of a note at line `target` (0: after

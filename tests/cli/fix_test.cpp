@@ -44,6 +44,7 @@ const Shape shapes[] = {
     {"extra_close", "c"},     // a '}' too many, alone on its line: the line goes
     {"close_before_directive", "c"}, // a function's '}' line lost before an "#ifdef" that follows it
     {"close_before_directives", "c"}, // the same before a "#define" of two lines and an "#if" around directives alone
+    {"close_next_to_endif", "c"},     // a function's "}" taken out before "#endif", in a text that writes them next to each other
     {"close_before_comment", "c"},   // the same before a comment of two lines at the margin
     {"close_comment_two_lines", "c"}, // "} /* else" whose comment goes on a line deeper, that lost its '}'
     {"bare_block", "c"},             // a block of its own ("{" alone after a statement) that lost its '{'
