@@ -61,7 +61,7 @@ public:
             }
         }
         if (!f.code) {
-            if (depth() > 0 && blocks_.back().flat && f.said[0] != 0 && !f.text && says(f, blocks_.back().name))
+            if (depth() > 0 && blocks_.back().flat && says(f, blocks_.back().name))
                 disagree(Disagreement::unclosed_name, f, note);
             for (; k < braces.size(); ++k) {
                 if (braces[k].second == '{') {

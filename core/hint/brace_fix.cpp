@@ -19,6 +19,7 @@ using hint::first_word;
 using hint::follows_close;
 using hint::is_blank;
 using hint::is_cplusplus_if;
+using hint::directive_word;
 using hint::ends_condition;
 using hint::is_endif;
 using hint::is_word;
@@ -248,11 +249,14 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             return insertion(hint.line, 0, ws + "}\n");
         }
     }
-    if ((!s.line_code || hint.spot == HintSpot::line_end) && s.cplusplus_close > s.last && s.braces_since_last == 0 && s.last != 0)
-        return insertion(s.cplusplus_close, 0, s.cplusplus_blank ? ws + "}" : ws + "}\n");
-    // After the last line of code: an extern "C" left open closes after its "#ifdef __cplusplus".
-    if ((s.target == 0 || (!s.line_code && !s.code_after_target)) && s.extern_c_at_end != 0 && s.cplusplus_close > s.extern_c_at_end)
-        return insertion(s.cplusplus_close, 0, s.cplusplus_blank ? ws + "}" : ws + "}\n");
+    // An extern "C" closes after its "#ifdef __cplusplus": when nothing but
+    // blanks came since the block's last line, or, after the last line of
+    // code, when it is the block left open.
+    const bool after_block = (!s.line_code || hint.spot == HintSpot::line_end) && s.cplusplus_close > s.last && s.braces_since_last == 0
+                             && s.last != 0;
+    const bool extern_c_left = (s.target == 0 || (!s.line_code && !s.code_after_target)) && s.extern_c_at_end != 0
+                               && s.cplusplus_close > s.extern_c_at_end;
+    if (after_block || extern_c_left) return insertion(s.cplusplus_close, 0, s.cplusplus_blank ? ws + "}" : ws + "}\n");
     if (!s.line_code && s.target != 0) {
         // The '}' of an extern "C" kept for C++ only: "#ifdef __cplusplus", "}", "#endif".
         const auto inside = [&](std::int64_t line, const std::string& after) -> std::optional<Edit> {
@@ -323,7 +327,7 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
         // empty line would not part it from what follows: another empty
         // line, or "#endif" or "#else" in a text that writes them next to a
         // '}' at the margin.
-        const bool next_to_condition = after.size() > 1 && ends_condition(after[1])
+        const bool next_to_condition = after.size() > 1 && ends_condition(directive_word(after[1]))
                                        && s.close_then_condition > s.close_blank_condition;
         const bool left = blank == ws && (!ws.empty() || at_end || (after.size() > 1 && after[1].empty()) || next_to_condition);
         if (left) return insertion(s.last + 1, blank.size(), "}");

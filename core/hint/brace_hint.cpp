@@ -53,6 +53,19 @@ const Tried* best_of(const std::vector<Tried>& tried, const hint::FirstReading& 
     return best;
 }
 
+// The place just after the first `byte` bytes of line `number`, read again.
+std::optional<TextPosition> position_at(const ReadHintLines& read, std::int64_t number, std::size_t byte)
+{
+    std::optional<TextPosition> at;
+    std::int64_t n = 0;
+    read([&](std::string_view line) {
+        if (++n < number) return true;
+        at = position_in_line(line, n, byte);
+        return false;
+    });
+    return at;
+}
+
 // The fewest disagreements any place of the other reading leaves.
 std::int64_t fewest(const std::vector<Tried>& tried, bool extra)
 {
@@ -93,17 +106,9 @@ Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
     // What the compiler never sees explains the count; nothing to add.
     if (first.explained) {
         BraceHint h = *first.explained;
-        const auto byte = static_cast<std::size_t>(h.at.byte);
-        bool found = false;
-        std::int64_t n = 0;
-        read([&](std::string_view line) {
-            if (++n < h.line) return true;
-            h.at = hint::position_after(line, byte);
-            h.at.line = n;
-            found = true;
-            return false;
-        });
-        if (!found) return {};
+        const auto at = position_at(read, h.line, static_cast<std::size_t>(h.at.byte));
+        if (!at) return {};
+        h.at = *at;
         return noted(h);
     }
     // A text without indentation says nothing.
@@ -160,7 +165,11 @@ Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
     const HintSpot spot = p.before_brace != no_brace    ? HintSpot::in_line
                           : p.brace == '{' || (p.at_end && p.byte > 0) ? HintSpot::line_end
                                                                         : HintSpot::line_start;
-    return noted(BraceHint{p.brace, p.note_line(), spot, lost->at});
+    if (!p.shown_line) return noted(BraceHint{p.brace, p.line, spot, lost->at});
+    // Named on a line above the one it was tried on.
+    const auto at = position_at(read, p.shown_line, p.shown_byte);
+    if (!at) return {};
+    return noted(BraceHint{p.brace, p.shown_line, spot, *at});
 }
 
 } // namespace

@@ -40,32 +40,23 @@ bool follows_close(std::string_view code)
     return end != std::string_view::npos && code[end] == ';';
 }
 
+std::string_view directive_word(std::string_view line)
+{
+    std::string_view code = line.substr(leading_blanks(line).size());
+    if (!code.starts_with('#')) return {};
+    code.remove_prefix(1);
+    return first_word(code.substr(leading_blanks(code).size()));
+}
+
 bool is_cplusplus_if(std::string_view line)
 {
-    std::string_view code = line.substr(leading_blanks(line).size());
-    if (!code.starts_with('#')) return false;
-    code.remove_prefix(1);
-    code.remove_prefix(leading_blanks(code).size());
     // "#ifdef __cplusplus", "#if defined __cplusplus", not "#endif /* __cplusplus */".
-    return code.starts_with("if") && code.find("__cplusplus") != std::string_view::npos;
+    return directive_word(line).starts_with("if") && line.find("__cplusplus") != std::string_view::npos;
 }
 
-bool ends_condition(std::string_view line)
-{
-    std::string_view code = line.substr(leading_blanks(line).size());
-    if (!code.starts_with('#')) return false;
-    code.remove_prefix(1);
-    code = code.substr(leading_blanks(code).size());
-    return code.starts_with("endif") || code.starts_with("else") || code.starts_with("elif");
-}
+bool ends_condition(std::string_view word) { return word == "endif" || word == "else" || word.starts_with("elif"); }
 
-bool is_endif(std::string_view line)
-{
-    std::string_view code = line.substr(leading_blanks(line).size());
-    if (!code.starts_with('#')) return false;
-    code.remove_prefix(1);
-    return code.substr(leading_blanks(code).size()).starts_with("endif");
-}
+bool is_endif(std::string_view line) { return directive_word(line) == "endif"; }
 
 Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t target, std::int64_t only_after)
 {
@@ -169,7 +160,8 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
             }
         }
         if (f.code) last_code = n;
-        if (ends_condition(text)) {
+        const std::string_view word = directive_word(text);
+        if (ends_condition(word)) {
             if (prev_margin_close == n - 1) ++s.close_then_condition;
             else if (prev_margin_close == n - 2 && prev_empty == n - 1) ++s.close_blank_condition;
         }
@@ -196,15 +188,12 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         // line is code, the directives after it belong to what follows.
         bool outer_condition = false;
         bool inner_endif = false;
-        std::string_view directive = text.substr(blanks.size());
+        const std::string_view directive = text.substr(blanks.size());
         // The further lines of a directive ("#define f(x) \\") are no lines a '}' follows either.
         const bool directive_line = in_directive || directive.starts_with('#');
         if (in_directive) outer_condition = true;
         in_directive = directive_line && !text.empty() && text.back() == '\\';
         if (directive.starts_with('#')) {
-            directive.remove_prefix(1);
-            directive.remove_prefix(leading_blanks(directive).size());
-            const std::string_view word = first_word(directive);
             if (word == "if" || word == "ifdef" || word == "ifndef") {
                 ifs.push_back(n);
             } else if ((word == "endif" || word == "else" || word == "elif") && !ifs.empty()) {
@@ -218,9 +207,9 @@ Seen read_seen(const ScanRules& rules, const ReadHintLines& read, std::int64_t t
         }
         // A comment alone there is what "} /* extern "C" */" left.
         const bool comment_alone = !f.text && !all_blank(text);
-        if (after_cplusplus && (all_blank(text) || comment_alone || is_endif(text))) {
+        if (after_cplusplus && (all_blank(text) || comment_alone || word == "endif")) {
             s.cplusplus_close = n;
-            s.cplusplus_blank = !is_endif(text);
+            s.cplusplus_blank = word != "endif";
         }
         after_cplusplus = is_cplusplus_if(text);
         // Past the target: the "#endif" of a condition inside the block

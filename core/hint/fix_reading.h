@@ -20,9 +20,11 @@ std::string_view first_word(std::string_view code);
 // A line that goes on from a block's '}' ("else", "catch (…)", "finally",
 // "while (…);" of a do).
 bool follows_close(std::string_view code);
+// The word of a preprocessor line ("endif" of "#  endif /* a */"); empty for any other line.
+std::string_view directive_word(std::string_view line);
 bool is_cplusplus_if(std::string_view line);
 bool is_endif(std::string_view line);
-bool ends_condition(std::string_view line); // "#endif", "#else", "#elif…"
+bool ends_condition(std::string_view word); // a directive's word: "endif", "else", "elif…"
 
 // What one reading of the text tells about the note's place.
 struct Seen {

@@ -150,20 +150,6 @@ bool opens_linkage(const LineFacts& f)
     return f.code && f.flat && f.name == extern_name;
 }
 
-TextPosition position_after(std::string_view line, std::size_t n)
-{
-    TextPosition p;
-    for (std::size_t i = 0; i < n && i < line.size();) {
-        std::size_t len = 1;
-        const char32_t c = decode_char(line, i, len);
-        p.column = next_column(p.column, c);
-        p.character += 1;
-        p.byte += static_cast<std::int64_t>(len); // a byte that is not UTF-8 counts as itself
-        i += len;
-    }
-    return p;
-}
-
 std::size_t LineReader::say(std::string_view text, std::size_t from, LineFacts& f) const
 {
     std::size_t n = 0;

@@ -67,9 +67,6 @@ struct LineFacts {
 // Whether the block a line opens is an extern "C" (a flat block named "extern").
 bool opens_linkage(const LineFacts& f);
 
-// The place just after the first `n` bytes of a line.
-TextPosition position_after(std::string_view line, std::size_t n);
-
 // Turns lines into their facts.
 class LineReader {
 public:

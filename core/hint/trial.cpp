@@ -35,13 +35,6 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
     LineFacts f;
     bool readable = true;
     bool hopeless = false;
-    // The places whose note names a line above theirs, by that line.
-    std::vector<std::size_t> shown;
-    for (std::size_t i = 0; i < places.size(); ++i)
-        if (places[i].shown_line) shown.push_back(i);
-    std::sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) { return places[a].shown_line < places[b].shown_line; });
-    std::vector<TextPosition> shown_at(places.size());
-    std::size_t next_shown = 0;
     const auto ignore = [](Disagreement, const LineFacts&) {};
     const auto start = [&](const Place& p, const TextPosition& at) {
         tried.push_back(Tried{p, blocks, at});
@@ -55,12 +48,8 @@ std::optional<Trial> try_places(const ScanRules& rules, const ReadHintLines& rea
         }
         std::size_t here = next;
         while (here < places.size() && places[here].line == f.number) ++here;
-        for (; next_shown < shown.size() && places[shown[next_shown]].shown_line <= f.number; ++next_shown) {
-            const Place& p = places[shown[next_shown]];
-            if (p.shown_line == f.number) shown_at[shown[next_shown]] = position_in_line(text, f.number, p.shown_byte);
-        }
         const auto position = [&](const Place& p) {
-            return p.shown_line ? shown_at[static_cast<std::size_t>(&p - places.data())] : position_in_line(text, f.number, p.byte);
+            return position_in_line(text, f.number, p.byte);
         };
         // A brace put back on this line, or a '{' after it.
         const auto on_line = [](const Place& p) { return p.brace == '}' ? !p.at_end : p.before_brace != no_brace; };
