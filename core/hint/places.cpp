@@ -112,6 +112,11 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         add_place(r.extras, first_line_extra->place);
         first_line_extra.reset();
     };
+    // In C, a head whose '{' would open a block that a '}' alone ends at
+    // once: C code hardly writes such an empty block, so the '}' is likelier
+    // one too many than the head's '{' lost (a Java method may well be empty).
+    const bool c = rules.language == Language::c;
+    const auto empty_block = [&](const Statement* s) { return c && s->line == r.last_code_line; };
     const auto note = [&](Disagreement d, const LineFacts& line) {
         // A '}' alone on its line that closes a block at the wrong
         // indentation, or closes nothing, may be one too many: "} else",
@@ -129,7 +134,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             // no deeper, closing nothing), and no statement above at its
             // indentation could have lost the '{' that this '}' closes.
             const Statement* s = head(line.indent, true);
-            p.clear = !(s && s->indent == line.indent && s->open && s->takes && !s->flat)
+            p.clear = !(s && s->indent == line.indent && s->open && s->takes && !s->flat
+                          && !(d == Disagreement::unpaired_close && empty_block(s)))
                       && blocks.in_block() == 1
                       && (d == Disagreement::unpaired_close ? last_indent <= line.indent
                           : d == Disagreement::deep_close
@@ -201,8 +207,9 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                 add_place(r.opens, Place{'{', last_flat->line, last_flat->end, last_flat->gap, last_flat->indent, false, true});
             if (unpaired && flat_closer) add_place(r.opens, Place{'{', flat_closer->line, flat_closer->end, flat_closer->gap, flat_closer->indent});
             if (unpaired && line.after_condition) break;
-            if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && s->takes && !s->flat)
-                add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
+            if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && s->takes && !s->flat) {
+                if (!(unpaired && line.bare_close && empty_block(s))) add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
+            }
             // A line deeper than the statement just above, which ended: a
             // block of its own ("{" alone on a line) lost its '{' after it.
             // Only in a text that writes such blocks, and inside a block

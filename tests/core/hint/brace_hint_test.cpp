@@ -234,6 +234,38 @@ const Shape shapes[] = {
      "    }\n"
      "}",
      '}', 3, HintSpot::in_line, 9, HintKind::extra},
+    // In C, not a '{' lost from the head above, which would open an empty block.
+    {"ExtraBetweenAHeadAndItsOpen", Language::c,
+     "int f(void)\n"
+     "{\n"
+     "    return 0;\n"
+     "}\n"
+     "\n"
+     "static int\n"
+     "g(int x)\n"
+     "}\n"
+     "{\n"
+     "    return x;\n"
+     "}\n"
+     "\n"
+     "int h(void)\n"
+     "{\n"
+     "    return 1;\n"
+     "}",
+     '}', 8, HintSpot::in_line, 1, HintKind::extra},
+    {"ExtraBelowATypeLine", Language::c,
+     "int f(void)\n"
+     "{\n"
+     "    return 0;\n"
+     "}\n"
+     "\n"
+     "static int\n"
+     "}\n"
+     "g(int x)\n"
+     "{\n"
+     "    return x;\n"
+     "}",
+     '}', 7, HintSpot::in_line, 1, HintKind::extra},
     {"ExtraUnderAnIfWithoutBraces", Language::c,
      "int f(void)\n"
      "{\n"
