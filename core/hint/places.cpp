@@ -308,6 +308,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         if (blocks.depth() == 0) r.closes.clear();
         if (!f.code) return true;
         ++r.judged;
+        const std::int64_t code_above = r.last_code_line;
         r.last_code_line = f.number;
         r.last_code_end = f.end;
         if (!f.continued && !f.label && !f.macro && !f.leading_close && depth < leads.size()) {
@@ -331,6 +332,10 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             last_flat->open = f.ends_open;
             last_flat->gap = f.braces_after;
         }
+        // A "{" alone on a line gives the head just above its block
+        // ("if (a)" and, deeper, "{"), which then has lost none.
+        if (text[f.first] == '{' && f.first + 1 == f.end && !statements.empty() && statements.back().line == code_above)
+            statements.back().open = false;
         if (f.in_parens && !statements.empty()) {
             Statement& s = statements.back();
             s.line = f.number;

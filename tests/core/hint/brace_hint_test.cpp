@@ -266,6 +266,23 @@ const Shape shapes[] = {
      "    return x;\n"
      "}",
      '}', 7, HintSpot::in_line, 1, HintKind::extra},
+    // A head whose '{' stands deeper on the next line (GNU) has lost none.
+    {"ExtraAfterAGnuBlock", Language::c,
+     "int f (int fd)\n"
+     "{\n"
+     "  if (fd < 0)\n"
+     "    {\n"
+     "      if (close (fd) < 0)\n"
+     "        {\n"
+     "          errno = EBADF;\n"
+     "          return -1;\n"
+     "        }\n"
+     "      }\n"
+     "      return fd;\n"
+     "    }\n"
+     "  return 0;\n"
+     "}",
+     '}', 10, HintSpot::in_line, 7, HintKind::extra},
     {"ExtraUnderAnIfWithoutBraces", Language::c,
      "int f(void)\n"
      "{\n"
