@@ -113,8 +113,10 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         first_line_extra.reset();
     };
     // In C, a head whose '{' would open a block that a '}' alone ends at
-    // once: C code hardly writes such an empty block, so the '}' is likelier
-    // one too many than the head's '{' lost (a Java method may well be empty).
+    // once (one that closes nothing, or a block further out at that block's
+    // lines' indentation): C code hardly writes such an empty block, so the
+    // '}' is likelier one too many than the head's '{' lost (a Java method
+    // may well be empty).
     const bool c = rules.language == Language::c;
     const auto empty_block = [&](const Statement* s) { return c && s->line == r.last_code_line; };
     const auto note = [&](Disagreement d, const LineFacts& line) {
@@ -135,7 +137,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             // indentation could have lost the '{' that this '}' closes.
             const Statement* s = head(line.indent, true);
             p.clear = !(s && s->indent == line.indent && s->open && s->takes && !s->flat
-                          && !(d == Disagreement::unpaired_close && empty_block(s)))
+                          && !((d == Disagreement::unpaired_close || d == Disagreement::deep_close) && empty_block(s)))
                       && blocks.in_block() == 1
                       && (d == Disagreement::unpaired_close ? last_indent <= line.indent
                           : d == Disagreement::deep_close
@@ -208,7 +210,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             if (unpaired && flat_closer) add_place(r.opens, Place{'{', flat_closer->line, flat_closer->end, flat_closer->gap, flat_closer->indent});
             if (unpaired && line.after_condition) break;
             if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && s->takes && !s->flat) {
-                if (!(unpaired && line.bare_close && empty_block(s))) add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
+                if (!((unpaired || d == Disagreement::deep_close) && line.bare_close && empty_block(s))) add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
             }
             // A line deeper than the statement just above, which ended: a
             // block of its own ("{" alone on a line) lost its '{' after it.

@@ -253,6 +253,17 @@ const Shape shapes[] = {
      "    return 1;\n"
      "}",
      '}', 8, HintSpot::in_line, 1, HintKind::extra},
+    {"ExtraInAClassBelowAHead", Language::c,
+     "class A {\n"
+     "public:\n"
+     "  int f(int x) const\n"
+     "  }\n"
+     "  {\n"
+     "    return x;\n"
+     "  }\n"
+     "  int g();\n"
+     "};",
+     '}', 4, HintSpot::in_line, 3, HintKind::extra},
     {"ExtraBelowATypeLine", Language::c,
      "int f(void)\n"
      "{\n"
