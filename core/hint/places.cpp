@@ -195,7 +195,17 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             // Should a '}' kept for some compilers only come later without
             // partner, this '}' closed some other block, whose '{' was lost.
             flat_closer.reset();
-            if (const Statement* s = head(line.indent, true); s && s->open && !s->flat) flat_closer = *s;
+            if (const Statement* s = head(line.indent, true); s && s->open && !s->flat) {
+                // Unless it stands just below a head, whose '{' would open an
+                // empty block: then it is the '}' too many.
+                if (!(line.bare_close && s->takes && empty_block(s))) flat_closer = *s;
+                else if (blocks.unpaired() == 0 && line.said[0] == 0 && !line.after_condition) {
+                    Place p{'}', line.number, line.first, line.braces_before, line.indent};
+                    p.extra = true;
+                    p.clear = true;
+                    add_place(r.extras, p);
+                }
+            }
             break;
         case Disagreement::deep_line:
         case Disagreement::deep_close:

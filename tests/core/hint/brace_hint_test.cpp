@@ -264,6 +264,28 @@ const Shape shapes[] = {
      "  int g();\n"
      "};",
      '}', 4, HintSpot::in_line, 3, HintKind::extra},
+    {"ExtraClosingANamespaceBelowAHead", Language::c,
+     "namespace std {\n"
+     "\n"
+     "  template<typename T>\n"
+     "    inline bool\n"
+     "    other(T* p)\n"
+     "    {\n"
+     "      return p != 0;\n"
+     "    }\n"
+     "\n"
+     "  template<typename T>\n"
+     "    inline bool\n"
+     "    same(T* p,\n"
+     "         T* q)\n"
+     "    }\n"
+     "    {\n"
+     "      return p == q;\n"
+     "    }\n"
+     "\n"
+     "  int g();\n"
+     "}",
+     '}', 14, HintSpot::in_line, 5, HintKind::extra},
     {"ExtraBelowATypeLine", Language::c,
      "int f(void)\n"
      "{\n"
