@@ -107,8 +107,10 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         int indent;
     };
     std::optional<FirstLine> first_line_extra;
+    bool extra_indented = false; // a '}' too many as a block's first line, and the block's lines after it deeper than its opener
     const auto settle_first_line = [&](bool clear) {
         first_line_extra->place.clear = clear;
+        extra_indented = extra_indented || clear;
         add_place(r.extras, first_line_extra->place);
         first_line_extra.reset();
     };
@@ -372,7 +374,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     r.depth = static_cast<std::int64_t>(blocks.depth());
     r.unpaired = blocks.unpaired();
     r.unindented = blocks.unindented();
-    r.indented = blocks.indented();
+    r.indented = blocks.indented() || extra_indented;
     r.tab = tab;
     for (const int w : {4, 2}) {
         const int v = votes[static_cast<std::size_t>(w)];

@@ -286,6 +286,17 @@ const Shape shapes[] = {
      "  int g();\n"
      "}",
      '}', 14, HintSpot::in_line, 5, HintKind::extra},
+    // A function's only block, its first line a '}' too many: the lines
+    // it left show the indentation.
+    {"ExtraAsTheOnlyBlocksFirstLine", Language::c,
+     "int\n"
+     "seek (FILE *fp, long offset)\n"
+     "{\n"
+     "  }\n"
+     "  /* Use the replacement.  */\n"
+     "  return seeko (fp, (off_t) offset);\n"
+     "}",
+     '}', 4, HintSpot::in_line, 3, HintKind::extra},
     {"ExtraBelowATypeLine", Language::c,
      "int f(void)\n"
      "{\n"
