@@ -107,6 +107,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         int indent;
     };
     std::optional<FirstLine> first_line_extra;
+    bool flat_closed = false; // a '}' closed a namespace or extern "C" that it did not name
+    std::int64_t top_level = 0; // the disagreements before the last line that ended outside every block
     bool extra_indented = false; // a '}' too many as a block's first line, and the block's lines after it deeper than its opener
     const auto settle_first_line = [&](bool clear) {
         first_line_extra->place.clear = clear;
@@ -133,14 +135,16 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             Place p = bare_above && bare_above->opener == line.indent ? *bare_run
                                                                       : Place{'}', line.number, line.first, line.braces_before, line.indent};
             p.extra = true;
-            // Clear when the lines before it agree with their blocks, it
+            // Clear when the lines before it agree with their blocks (those
+            // since the last line outside every block, for one that closes
+            // nothing, unless a namespace was closed before its end), it
             // stands among the lines of the block it closes (or after lines
             // no deeper, closing nothing), and no statement above at its
             // indentation could have lost the '{' that this '}' closes.
             const Statement* s = head(line.indent, true);
             p.clear = !(s && s->indent == line.indent && s->open && s->takes && !s->flat
                           && !((d == Disagreement::unpaired_close || d == Disagreement::deep_close) && empty_block(s)))
-                      && blocks.in_block() == 1
+                      && (d == Disagreement::unpaired_close && !flat_closed ? blocks.disagreements() - top_level == 1 : blocks.in_block() == 1)
                       && (d == Disagreement::unpaired_close ? last_indent <= line.indent
                           : d == Disagreement::deep_close
                               // or deeper, after an operator that wants more ("a &&")
@@ -194,6 +198,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             add_place(r.closes, Place{'}', line.number, static_cast<std::size_t>(line.lead), line.braces_before});
             break;
         case Disagreement::closed_flat:
+            flat_closed = true;
             // Should a '}' kept for some compilers only come later without
             // partner, this '}' closed some other block, whose '{' was lost.
             flat_closer.reset();
@@ -263,6 +268,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         const std::size_t depth = blocks.depth();
         const std::int64_t before = blocks.disagreements();
         blocks.line(f, note);
+        if (blocks.depth() == 0) top_level = blocks.disagreements();
         if (f.text) {
             if (f.code && f.bare_close) {
                 const Place here{'}', f.number, f.first, f.braces_before, f.indent}; // `opener`: its indentation

@@ -297,6 +297,23 @@ const Shape shapes[] = {
      "  return seeko (fp, (off_t) offset);\n"
      "}",
      '}', 4, HintSpot::in_line, 3, HintKind::extra},
+    // Between functions, after a function whose lines disagree somewhere.
+    {"ExtraBetweenFunctions", Language::c,
+     "int f(int x)\n"
+     "{\n"
+     "    if (x)\n"
+     "      return 1;\n"
+     "    x++;\n"
+     "        return x;\n"
+     "}\n"
+     "\n"
+     "static int n;\n"
+     "}\n"
+     "int g(void)\n"
+     "{\n"
+     "    return 1;\n"
+     "}",
+     '}', 10, HintSpot::in_line, 1, HintKind::extra},
     {"ExtraBelowATypeLine", Language::c,
      "int f(void)\n"
      "{\n"
