@@ -92,7 +92,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     bool last_closed = false; // the last line of code ended its statement
     std::optional<Place> statement_start; // a '}' before the first line of the statement read last
     bool type_line = false; // and that line may be a type line above a head ("\tstatic char *")
-    std::int64_t bare_blocks = 0; // lines "{" alone after a statement that ended
+    std::int64_t bare_blocks = 0; // lines "{" alone: in C any, in Java only after a statement that ended
     int bare_content = -1;  // the indentation of the lines of the block the '}' above closed
     bool bare_quiet = false; // and that '}' met no disagreement
     const auto head = [&](int indent, bool or_equal) -> const Statement* {
@@ -231,8 +231,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             }
             // A line deeper than the statement just above, which ended: a
             // block of its own ("{" alone on a line) lost its '{' after it.
-            // Only in a text that writes such blocks, and inside a block
-            // (outside, a function's head comes first).
+            // Only in a text that writes '{' alone (in Java, such blocks),
+            // and inside a block (outside, a function's head comes first).
             else if (d == Disagreement::deep_line && bare_blocks > 0 && blocks.depth() > 0 && s && !s->open && !s->flat
                      && s->line == r.last_code_line)
                 add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
@@ -281,8 +281,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                 bare_run.reset();
             }
             if (f.code && !f.continued && !f.label) last_indent = f.indent;
-            if (f.code && !f.label) last_takes = f.takes_open;
-            if (f.code && !f.continued && last_closed && f.first + 1 == f.end && text[f.first] == '{') ++bare_blocks;
+            if (f.code && (c || (!f.continued && last_closed)) && f.first + 1 == f.end && text[f.first] == '{') ++bare_blocks;
             if (f.code && !f.label) last_closed = !f.ends_open;
         }
         if (f.code && none_unpaired) {

@@ -115,6 +115,24 @@ const Shape shapes[] = {
      "    c();\n"
      "}",
      '{', 3, HintSpot::line_end, 15},
+    // A block of its own that lost its '{', in C code that writes '{' alone
+    // only after heads.
+    {"BlockOfItsOwnInGnuCode", Language::c,
+     "int\n"
+     "main (void)\n"
+     "{\n"
+     "  if (a)\n"
+     "    {\n"
+     "      b ();\n"
+     "    }\n"
+     "  c ();\n"
+     "\n"
+     "    int d = e ();\n"
+     "    f (d);\n"
+     "  }\n"
+     "  return 0;\n"
+     "}",
+     '{', 8, HintSpot::line_end, 8},
     {"AfterMethodHead", Language::java,
      "class A {\n"
      "    void f()\n"
