@@ -212,10 +212,13 @@ std::optional<Edit> file_edit(const BraceHint& hint, const Seen& s)
             }
         }
         // A head that ends with its code, then a line of blanks: the '{' stood
-        // alone there and left them behind ("int main ()", "", "    int i;");
-        // on an empty line, at the statement's indentation.
-        if (byte == s.line.size() && s.has_next && all_blank(s.next))
-            return insertion(hint.line + 1, s.next.size(), s.next.empty() ? s.statement_at + "{" : "{");
+        // alone there and left them behind ("int main ()", "", "    int i;").
+        // An empty line keeps a function's '{' at the margin, and a block of
+        // its own after a statement that ended at the statement's indentation.
+        if (byte == s.line.size() && s.has_next && all_blank(s.next)) {
+            const bool own_block = s.next.empty() && trimmed(s.line).ends_with(';');
+            return insertion(hint.line + 1, s.next.size(), own_block ? std::string(leading_blanks(s.line)) + "{" : "{");
+        }
         // An old-style head: the '{' after its parameters' declarations, on
         // the blanks it left or on a line of its own.
         if (const std::size_t k = parameter_declarations(s); k > 0) {
