@@ -175,9 +175,7 @@ std::size_t parameter_declarations(const Seen& s)
     if (names.find_first_not_of(" \t") == std::string_view::npos) return 0;
     while (!names.empty()) {
         const std::size_t comma = std::min(names.find(','), names.size());
-        std::string_view name = names.substr(0, comma);
-        name.remove_prefix(leading_blanks(name).size());
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        const std::string_view name = trimmed(names.substr(0, comma));
         if (name.empty() || name == "void" || !std::all_of(name.begin(), name.end(), is_word)) return 0;
         names.remove_prefix(std::min(comma + 1, names.size()));
     }

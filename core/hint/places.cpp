@@ -88,7 +88,6 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     std::optional<Place> bare_above;
     std::optional<Place> bare_run;
     int last_indent = 0; // of the last line of code that indentation speaks for
-    bool last_takes = true; // the last line of code may be followed by a '{'
     bool last_closed = false; // the last line of code ended its statement
     std::optional<Place> statement_start; // a '}' before the first line of the statement read last
     bool type_line = false; // and that line may be a type line above a head ("\tstatic char *")
@@ -122,7 +121,10 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     // '}' is likelier one too many than the head's '{' lost (a Java method
     // may well be empty).
     const bool c = rules.language == Language::c;
-    const auto empty_block = [&](const Statement* s) { return c && s->line == r.last_code_line; };
+    const auto empty_block = [&](const Statement* s, const LineFacts& line) { return c && line.bare_close && s->line == r.last_code_line; };
+    const auto ends_empty = [&](Disagreement d, const Statement* s, const LineFacts& line) {
+        return (d == Disagreement::unpaired_close || d == Disagreement::deep_close) && empty_block(s, line);
+    };
     const auto note = [&](Disagreement d, const LineFacts& line) {
         // A '}' alone on its line that closes a block at the wrong
         // indentation, or closes nothing, may be one too many: "} else",
@@ -143,7 +145,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             // indentation could have lost the '{' that this '}' closes.
             const Statement* s = head(line.indent, true);
             p.clear = !(s && s->indent == line.indent && s->open && s->takes && !s->flat
-                          && !((d == Disagreement::unpaired_close || d == Disagreement::deep_close) && empty_block(s)))
+                          && !ends_empty(d, s, line))
                       && (d == Disagreement::unpaired_close && !flat_closed ? blocks.disagreements() - top_level == 1 : blocks.in_block() == 1)
                       && (d == Disagreement::unpaired_close ? last_indent <= line.indent
                           : d == Disagreement::deep_close
@@ -205,7 +207,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             if (const Statement* s = head(line.indent, true); s && s->open && !s->flat) {
                 // Unless it stands just below a head, whose '{' would open an
                 // empty block: then it is the '}' too many.
-                if (!(line.bare_close && s->takes && empty_block(s))) flat_closer = *s;
+                if (!(s->takes && empty_block(s, line))) flat_closer = *s;
                 else if (blocks.unpaired() == 0 && line.said[0] == 0 && !line.after_condition) {
                     Place p{'}', line.number, line.first, line.braces_before, line.indent};
                     p.extra = true;
@@ -227,7 +229,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             if (unpaired && flat_closer) add_place(r.opens, Place{'{', flat_closer->line, flat_closer->end, flat_closer->gap, flat_closer->indent});
             if (unpaired && line.after_condition) break;
             if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && s->takes && !s->flat) {
-                if (!((unpaired || d == Disagreement::deep_close) && line.bare_close && empty_block(s))) add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
+                if (!ends_empty(d, s, line)) add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
             }
             // A line deeper than the statement just above, which ended: a
             // block of its own ("{" alone on a line) lost its '{' after it.
