@@ -4,8 +4,11 @@
 // How the first pass reads a file: its pieces in order, the byte order mark
 // and the UTF-8 check, in the thread of the scan or in one of its own.
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,9 +80,12 @@ private:
     bool bom_ = false;
 };
 
-// The pieces of a FirstReading read in a thread of its own, one piece ahead
-// of the thread that takes them: the kernel's copy and the UTF-8 check on one
-// core, the scan on another.
+// The pieces of a FirstReading read in a thread of its own, up to `ring - 1`
+// pieces ahead of the thread that takes them: the kernel's copy and the UTF-8
+// check on one core, the scan on another. The pieces' buffers go round, each
+// written again only once the piece it held was given back. Whichever thread
+// runs ahead sleeps until half the ring is free (or, taking, until a piece
+// is there): a wake-up per half ring, not per piece.
 class ReadBeside {
 public:
     struct Step {
@@ -89,8 +95,10 @@ public:
         std::optional<ReadError> error;
     };
 
+    static constexpr std::size_t ring = 8;
+
     ReadBeside(int fd, const ScanRules& rules, std::size_t piece_size)
-        : reading_(fd, rules, piece_size, 2) // the piece taken, the one waiting, the one read
+        : reading_(fd, rules, piece_size, ring - 1) // a buffer for each step of the ring
         , thread_([this] { read_all(); })
     {
     }
@@ -109,14 +117,21 @@ public:
     // The next step; the piece before it may no longer be read.
     Step next()
     {
-        std::unique_lock<std::mutex> hold(lock_);
-        taken_ = true; // the piece taken before is done with
-        changed_.notify_all();
-        changed_.wait(hold, [&] { return waiting_.has_value(); });
-        Step s = std::move(*waiting_);
-        waiting_.reset();
-        changed_.notify_all();
-        return s;
+        // The piece taken before is given back.
+        if (taken_ > 0) {
+            given_back_.store(taken_, std::memory_order_seq_cst);
+            if (reader_waits_.load(std::memory_order_seq_cst) && taken_ >= reader_wants_.load(std::memory_order_relaxed)) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                changed_.notify_all();
+            }
+        }
+        if (read_.load(std::memory_order_acquire) <= taken_) {
+            std::unique_lock<std::mutex> hold(lock_);
+            taker_waits_.store(true, std::memory_order_seq_cst);
+            changed_.wait(hold, [&] { return read_.load(std::memory_order_seq_cst) > taken_; });
+            taker_waits_.store(false);
+        }
+        return std::move(steps_[taken_++ % ring]);
     }
     // Once the end was taken.
     FirstReading& reading() { return reading_; }
@@ -124,30 +139,42 @@ public:
 private:
     void read_all()
     {
-        while (true) {
-            Step s;
+        for (std::uint64_t n = 0;; ++n) {
+            // The step's buffer and slot are those of the step `ring` before it.
+            if (n >= ring && given_back_.load(std::memory_order_acquire) < n - ring + 1) {
+                std::unique_lock<std::mutex> hold(lock_);
+                reader_wants_.store(n - ring / 2);
+                reader_waits_.store(true, std::memory_order_seq_cst);
+                changed_.wait(hold, [&] { return gone_ || given_back_.load(std::memory_order_seq_cst) >= n - ring / 2; });
+                reader_waits_.store(false);
+                if (gone_) return;
+            }
+            Step& s = steps_[n % ring];
+            s = Step{};
             const auto got = reading_.next(s.piece);
             if (got) s.got = got.value();
             else s.error = got.error();
             s.utf8 = reading_.utf8();
             const bool last = !got || s.got == FirstReading::Got::end;
-            std::unique_lock<std::mutex> hold(lock_);
-            // Room for it, and for the next read: the piece before the
-            // waiting one is done with once the waiting one is taken.
-            changed_.wait(hold, [&] { return gone_ || (!waiting_ && taken_); });
-            if (gone_) return;
-            waiting_ = std::move(s);
-            taken_ = false;
-            changed_.notify_all();
+            read_.store(n + 1, std::memory_order_seq_cst);
+            if (taker_waits_.load(std::memory_order_seq_cst)) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                changed_.notify_all();
+            }
             if (last) return;
         }
     }
 
     FirstReading reading_;
+    std::array<Step, ring> steps_;
+    std::atomic<std::uint64_t> read_{0};       // steps put in the ring
+    std::atomic<std::uint64_t> given_back_{0}; // steps the taker is done with
+    std::atomic<std::uint64_t> reader_wants_{0};
+    std::atomic<bool> reader_waits_{false};
+    std::atomic<bool> taker_waits_{false};
+    std::uint64_t taken_ = 0; // the taker's own
     std::mutex lock_;
     std::condition_variable changed_;
-    std::optional<Step> waiting_;
-    bool taken_ = true;
     bool gone_ = false;
     std::thread thread_; // last: it starts once the rest is ready
 };

@@ -18,9 +18,9 @@ namespace mirutona {
 
 // Bytes read at a time; tests use small pieces to meet every boundary.
 inline constexpr std::size_t default_piece_size = std::size_t{1} << 18;
-// The same when a thread of its own reads the file (three pieces at once):
-// larger, so that the two threads hand pieces over less often.
-inline constexpr std::size_t beside_piece_size = std::size_t{1} << 20;
+// The same when a thread of its own reads the file (eight pieces in its
+// ring): smaller, so that the pieces both threads touch stay in the cache.
+inline constexpr std::size_t beside_piece_size = std::size_t{1} << 16;
 
 // How a file's text is read: as the window reads it (see decode_bytes).
 struct SourceEncoding {
