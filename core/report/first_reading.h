@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// How the first pass reads a file: its pieces in order, the byte order mark
-// and the UTF-8 check, in the thread of the scan or in one of its own.
+// How the first pass reads a file: its pieces in order, the byte order mark,
+// the UTF-8 check and the characters looked for beside the braces, in the
+// thread of the scan or in one of its own.
 
 #include <array>
 #include <atomic>
@@ -19,6 +20,8 @@
 #include "core/files/file_read.h"
 #include "core/files/piece_reader.h"
 #include "core/result.h"
+#include "core/text/bidi.h"
+#include "core/text/fullwidth.h"
 #include "core/text/utf8.h"
 #include "core/text/utf8_validator.h"
 
@@ -28,7 +31,7 @@ namespace mirutona::source {
 inline bool whole_escapes(const ScanRules& rules) { return rules.literals && rules.language == Language::java; }
 
 // The reading half of the first pass: the pieces in order, the byte order
-// mark and the UTF-8 check.
+// mark, the UTF-8 check and what else the bytes hold.
 class FirstReading {
 public:
     FirstReading(int fd, const ScanRules& rules, std::size_t piece_size, std::size_t kept)
@@ -62,13 +65,35 @@ public:
             validator_.feed(std::string_view(piece.data, piece.scan));
             if (validator_.failed()) utf8_ = false;
         }
+        look(piece);
         return Got::piece;
     }
     bool utf8() const { return utf8_; } // UTF-8 is still a reading, up to the last piece
     bool bom() const { return bom_; }
     Utf8Validator& validator() { return validator_; }
 
+    // What the pieces hold beside the braces: bidi control characters and
+    // full-width look-alikes as UTF-8 reads them, and look-alikes as code
+    // page 932 reads them in the pieces read once UTF-8 was no longer a
+    // reading (the validator tells of those before). Once the end was taken.
+    bool bidi() const { return bom_ ? bidi_ : validator_.bidi(); }
+    bool fullwidth() const { return bom_ ? fullwidth_ : validator_.fullwidth(); }
+    bool cp932_fullwidth() const { return cp932_wide_; }
+
 private:
+    // The validator finds what UTF-8 holds on its way; after a byte order
+    // mark, and in code page 932, they are looked for here.
+    void look(const Piece& p)
+    {
+        if (p.scan == 0) return;
+        if (bom_) {
+            if (!bidi_) bidi_ = find_bidi_control(p.data, 0, p.scan, p.avail) < p.scan;
+            if (!fullwidth_) fullwidth_ = find_fullwidth(p.data, 0, p.scan, p.avail, false) < p.scan;
+        } else if (!utf8_ && !cp932_wide_) {
+            cp932_wide_ = find_fullwidth(p.data, 0, p.scan, p.avail, true) < p.scan;
+        }
+    }
+
     int fd_;
     ScanRules rules_;
     std::size_t piece_size_;
@@ -78,6 +103,9 @@ private:
     bool first_ = true;
     bool utf8_ = true;
     bool bom_ = false;
+    bool bidi_ = false;
+    bool fullwidth_ = false;
+    bool cp932_wide_ = false;
 };
 
 // The pieces of a FirstReading read in a thread of its own, up to `ring - 1`

@@ -80,12 +80,13 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const S
 // as UTF-8; otherwise as UTF-8 if all its bytes are, else as code page 932.
 // The pass is told each reading it drops:
 //     void drop_utf8(); void drop_cp932();
-//     void piece(const Piece& p, bool utf8, bool look_for_bidi);
+//     void piece(const Piece& p, bool utf8);
 //     void bidi_found(bool found); void fullwidth_found(bool found);
-//     void cp932_fullwidth_found(bool found); // in what was read as UTF-8 without a byte order mark
-// where utf8 says whether UTF-8 is still a reading, and look_for_bidi whether
-// the pass must look for bidi control characters and full-width look-alikes
-// itself (after a byte order mark); otherwise the validator finds them on its way.
+//     void cp932_fullwidth_found(bool found);
+// where utf8 says whether UTF-8 is still a reading. At the end it is told
+// whether the text holds bidi control characters or full-width look-alikes
+// as UTF-8 reads it, and whether it may hold look-alikes as code page 932
+// reads it (false only when it surely does not).
 // With `beside`, the file is read in a thread of its own (see ReadBeside).
 template <class Pass>
 Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules, std::size_t piece_size, Pass& pass,
@@ -105,7 +106,7 @@ Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules,
             utf8 = false;
             pass.drop_utf8();
         }
-        pass.piece(piece, utf8, bom);
+        pass.piece(piece, utf8);
         return true;
     };
     std::optional<FirstReading> alone;
@@ -132,17 +133,19 @@ Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules,
             if (!take(got.value(), piece, alone->utf8())) break;
         }
     }
-    Utf8Validator& validator = beside ? pair->reading().validator() : alone->validator();
+    FirstReading& reading = beside ? pair->reading() : *alone;
     SourceEncoding encoding;
     if (bom) {
+        pass.bidi_found(reading.bidi());
+        pass.fullwidth_found(reading.fullwidth());
         encoding.format = {Encoding::utf8, true, true};
         encoding.text_start = utf8_bom.size();
         return encoding;
     }
-    const Utf8Check check = validator.finish(); // the last bytes too
-    pass.bidi_found(validator.bidi());
-    pass.fullwidth_found(validator.fullwidth());
-    pass.cp932_fullwidth_found(validator.cp932_fullwidth());
+    const Utf8Check check = reading.validator().finish(); // the last bytes too
+    pass.bidi_found(reading.bidi());
+    pass.fullwidth_found(reading.fullwidth());
+    pass.cp932_fullwidth_found(reading.validator().cp932_fullwidth() || reading.cp932_fullwidth());
     if (utf8 && check.valid) {
         pass.drop_cp932();
         // Pure ASCII counts as code page 932, which leaves it as it is.

@@ -7,8 +7,6 @@
 
 #include "core/check/reading_scan.h"
 #include "core/report/source_pass.h"
-#include "core/text/bidi.h"
-#include "core/text/fullwidth.h"
 #include "core/text/line_split.h"
 
 namespace mirutona::source {
@@ -128,11 +126,11 @@ public:
 
     void drop_utf8() { scan_.drop_utf8(); }
     void drop_cp932() { scan_.drop_cp932(); }
-    void bidi_found(bool found) { bidi_ = bidi_ || found; }
-    void fullwidth_found(bool found) { utf8_wide_ = utf8_wide_ || found; }
-    void cp932_fullwidth_found(bool found) { before_cp932_ = before_cp932_ || found; }
+    void bidi_found(bool found) { bidi_ = found; }
+    void fullwidth_found(bool found) { utf8_wide_ = found; }
+    void cp932_fullwidth_found(bool found) { cp932_wide_ = found; }
 
-    void piece(const Piece& p, bool utf8, bool look_for_bidi)
+    void piece(const Piece& p, bool)
     {
         if (p.scan == 0) return;
         if (!scan_.stopped()) {
@@ -144,12 +142,6 @@ public:
         } else {
             breaks_after_stop_ += count_breaks(std::string_view(p.data, p.scan), p.before);
         }
-        if (utf8 && look_for_bidi && !bidi_) bidi_ = find_bidi_control(p.data, 0, p.scan, p.avail) < p.scan;
-        // Full-width look-alikes: the validator finds them in UTF-8 on its way,
-        // and tells whether the pieces it read may hold one in code page 932;
-        // in code page 932 they are looked for once UTF-8 is no longer a reading.
-        if (utf8 && look_for_bidi && !utf8_wide_) utf8_wide_ = find_fullwidth(p.data, 0, p.scan, p.avail, false) < p.scan;
-        if (!utf8 && !cp932_wide_) cp932_wide_ = find_fullwidth(p.data, 0, p.scan, p.avail, true) < p.scan;
         last_ = p.data[p.scan - 1];
         any_ = true;
     }
@@ -164,9 +156,8 @@ public:
         s.lines = any_ ? breaks + (is_break(last_) ? 0 : 1) : 0;
         scan_.left().finish(s);
         s.bidi = bidi_ && encoding.format.encoding == Encoding::utf8;
-        // A code page 932 text whose first pieces were valid UTF-8 and may
-        // hold one there is searched again in the second pass.
-        s.fullwidth = encoding.format.encoding == Encoding::utf8 ? utf8_wide_ : !encoding.ascii && (cp932_wide_ || before_cp932_);
+        // A code page 932 text that may hold one is searched again in the second pass.
+        s.fullwidth = encoding.format.encoding == Encoding::utf8 ? utf8_wide_ : !encoding.ascii && cp932_wide_;
         return s;
     }
 
@@ -174,9 +165,8 @@ private:
     ScanRules rules_;
     ReadingScan<SummarySink> scan_;
     bool bidi_ = false;
-    bool utf8_wide_ = false;    // a full-width look-alike in UTF-8
-    bool cp932_wide_ = false;   // one in code page 932, maybe the second byte of a character
-    bool before_cp932_ = false; // pieces read as UTF-8 while code page 932 was a reading too may hold one
+    bool utf8_wide_ = false;  // a full-width look-alike in UTF-8
+    bool cp932_wide_ = false; // maybe one in code page 932
     std::size_t breaks_after_stop_ = 0;
     char last_ = '\0';
     bool any_ = false;
