@@ -112,8 +112,8 @@ private:
 // pieces ahead of the thread that takes them: the kernel's copy and the UTF-8
 // check on one core, the scan on another. The pieces' buffers go round, each
 // written again only once the piece it held was given back. Whichever thread
-// runs ahead sleeps until half the ring is free (or, taking, until a piece
-// is there): a wake-up per half ring, not per piece.
+// runs ahead sleeps until half the ring is free, or, taking, until half the
+// ring is read or the end: a wake-up per half ring, not per piece.
 class ReadBeside {
 public:
     struct Step {
@@ -155,6 +155,7 @@ public:
         }
         if (read_.load(std::memory_order_acquire) <= taken_) {
             std::unique_lock<std::mutex> hold(lock_);
+            taker_wants_.store(taken_ + ring / 2);
             taker_waits_.store(true, std::memory_order_seq_cst);
             changed_.wait(hold, [&] { return read_.load(std::memory_order_seq_cst) > taken_; });
             taker_waits_.store(false);
@@ -185,7 +186,7 @@ private:
             s.utf8 = reading_.utf8();
             const bool last = !got || s.got == FirstReading::Got::end;
             read_.store(n + 1, std::memory_order_seq_cst);
-            if (taker_waits_.load(std::memory_order_seq_cst)) {
+            if (taker_waits_.load(std::memory_order_seq_cst) && (last || n + 1 >= taker_wants_.load(std::memory_order_relaxed))) {
                 const std::lock_guard<std::mutex> hold(lock_);
                 changed_.notify_all();
             }
@@ -197,7 +198,8 @@ private:
     std::array<Step, ring> steps_;
     std::atomic<std::uint64_t> read_{0};       // steps put in the ring
     std::atomic<std::uint64_t> given_back_{0}; // steps the taker is done with
-    std::atomic<std::uint64_t> reader_wants_{0};
+    std::atomic<std::uint64_t> reader_wants_{0}; // given back, to wake the reader
+    std::atomic<std::uint64_t> taker_wants_{0};  // read, to wake the taker (or the last step)
     std::atomic<bool> reader_waits_{false};
     std::atomic<bool> taker_waits_{false};
     std::uint64_t taken_ = 0; // the taker's own
