@@ -49,7 +49,7 @@ public:
     Result<bool, ReadError> next(Piece& piece);
 
 private:
-    std::size_t cut_before(std::size_t at) const; // the last place at or before `at` where a piece may end
+    std::size_t cut_before(std::size_t at) const; // a place at or before `at`, close to it, where a piece may end
 
     int fd_;
     std::uint64_t read_at_; // where the next read starts

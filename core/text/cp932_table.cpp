@@ -146,6 +146,11 @@ std::size_t cp932_char_start_before(const char* bytes, std::size_t n, std::size_
 {
     // A character ends at any byte below 0x80, lead bytes being above: no table needed.
     if (at == 0 || static_cast<unsigned char>(bytes[at - 1]) < 0x80) return at;
+    // Nor after a byte below 0x40, which ends a character, no byte of that
+    // range being a second byte: a space or a line break a little before.
+    for (std::size_t back = 2; back <= 256 && back <= at; ++back) {
+        if (static_cast<unsigned char>(bytes[at - back]) < 0x40) return at - back + 1;
+    }
     const Cp932Table& t = Cp932Table::get();
     // Back to a byte that is no second byte, so a character starts there; then forward.
     std::size_t i = at;

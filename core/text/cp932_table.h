@@ -72,7 +72,10 @@ private:
 // ignores. `bytes` must start at a character's start; they may end inside one.
 void mask_trail_bytes(char* bytes, std::size_t n, bool backslashes = false);
 
-// The largest character start at or before `at` (at <= n); `bytes` starts at one.
+// A character start at or before `at` (at <= n), found without the table
+// where it can be: right after the last byte below 0x40 in the 255 bytes
+// before `at` (`at` itself after an ASCII byte), else the largest such
+// start. `bytes` starts at one.
 std::size_t cp932_char_start_before(const char* bytes, std::size_t n, std::size_t at);
 
 } // namespace mirutona
