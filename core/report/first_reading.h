@@ -20,6 +20,7 @@
 #include "core/files/file_read.h"
 #include "core/files/piece_reader.h"
 #include "core/result.h"
+#include "core/text/cp932_table.h"
 #include "core/text/bidi.h"
 #include "core/text/fullwidth.h"
 #include "core/text/utf8.h"
@@ -168,6 +169,7 @@ public:
 private:
     void read_all()
     {
+        bool utf8 = true;
         for (std::uint64_t n = 0;; ++n) {
             // The step's buffer and slot are those of the step `ring` before it.
             if (n >= ring && given_back_.load(std::memory_order_acquire) < n - ring + 1) {
@@ -185,11 +187,16 @@ private:
             else s.error = got.error();
             s.utf8 = reading_.utf8();
             const bool last = !got || s.got == FirstReading::Got::end;
+            // Code page 932 it is: its table, which the scan and the report
+            // may want, is made here while the scan goes on.
+            const bool table = !s.utf8 && utf8 && !last;
+            utf8 = s.utf8;
             read_.store(n + 1, std::memory_order_seq_cst);
             if (taker_waits_.load(std::memory_order_seq_cst) && (last || n + 1 >= taker_wants_.load(std::memory_order_relaxed))) {
                 const std::lock_guard<std::mutex> hold(lock_);
                 changed_.notify_all();
             }
+            if (table) Cp932Table::get();
             if (last) return;
         }
     }
