@@ -37,18 +37,22 @@ public:
     bool line(std::string_view text)
     {
         ++number_;
-        buffer_.assign(text);
-        kinds_.assign(text.size(), '\0');
+        // Most lines hold no look-alike: they are read as they are, not
+        // copied (a line may be tens of megabytes long).
         bool any = false;
-        for (std::size_t at = buffer_.find("\xEF\xBD"); at != std::string::npos && at + 2 < text.size();
-             at = buffer_.find("\xEF\xBD", at + 1)) {
-            const char kind = buffer_[at + 2] == '\x9B' ? '{' : buffer_[at + 2] == '\x9D' ? '}' : '\0';
+        for (std::size_t at = text.find("\xEF\xBD"); at != std::string_view::npos && at + 2 < text.size();
+             at = text.find("\xEF\xBD", at + 1)) {
+            const char kind = text[at + 2] == '\x9B' ? '{' : text[at + 2] == '\x9D' ? '}' : '\0';
             if (kind == '\0') continue;
+            if (!any) {
+                buffer_.assign(text);
+                kinds_.assign(text.size(), '\0');
+                any = true;
+            }
             kinds_[at] = kind;
             buffer_[at] = '{';
-            any = true;
         }
-        if (!lines_.read(buffer_, facts_)) return false;
+        if (!lines_.read(any ? std::string_view(buffer_) : text, facts_)) return false;
         for (const auto& [at, b] : *facts_.braces) {
             const char wide = any && at < kinds_.size() ? kinds_[at] : '\0';
             if (wide != '\0') {
