@@ -66,12 +66,13 @@ std::optional<TextPosition> position_at(const ReadHintLines& read, std::int64_t 
     return at;
 }
 
-// The fewest disagreements any place of the other reading leaves.
+// The fewest disagreements any place of the other reading leaves (but a
+// '{' at a head whose block the text would close a half step deeper).
 std::int64_t fewest(const std::vector<Tried>& tried, bool extra)
 {
     std::int64_t least = std::numeric_limits<std::int64_t>::max();
     for (const Tried& t : tried) {
-        if (t.place.extra != extra || t.blocks.depth() != 0 || t.blocks.unpaired() != 0 || t.blocks.too_deep()) continue;
+        if (t.place.extra != extra || t.place.half_step || t.blocks.depth() != 0 || t.blocks.unpaired() != 0 || t.blocks.too_deep()) continue;
         least = std::min(least, t.blocks.disagreements());
     }
     return least;
@@ -158,7 +159,10 @@ Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
     // above at its indentation could have lost a '{' it closes, and no brace
     // put back reads as well.
     if (extra && !(extra->place.clear && extra->blocks.disagreements() < fewest(tried, false))) extra = nullptr;
-    if (extra && lost && lost->blocks.disagreements() <= extra->blocks.disagreements()) extra = nullptr;
+    if (extra && lost
+        && (lost->place.half_step ? lost->blocks.disagreements() < extra->blocks.disagreements()
+                                  : lost->blocks.disagreements() <= extra->blocks.disagreements()))
+        extra = nullptr;
     if (extra) return noted(BraceHint{'}', extra->place.line, HintSpot::in_line, extra->at, HintKind::extra});
     if (!lost) return {};
     const Place& p = lost->place;

@@ -2,7 +2,9 @@
 // The hint's first reading: the places where a brace may have been lost.
 #include "core/hint/places.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -25,7 +27,19 @@ struct Statement {
     bool flat;
     std::int64_t gap;
     bool takes = true; // a '{' may follow its end (not "@Override", "a &&")
+    bool control = false; // begins with "if", "for", "while", "switch", "do" or "else"
 };
+
+// Whether a line's code begins with a word of a control statement.
+bool starts_control(std::string_view code)
+{
+    if (code.starts_with('}')) code = code.substr(std::min(code.find_first_not_of(" \t", 1), code.size()));
+    for (const std::string_view word : {"if", "for", "while", "switch", "do", "else"}) {
+        if (code.starts_with(word) && (code.size() == word.size() || !(std::isalnum(static_cast<unsigned char>(code[word.size()])) || code[word.size()] == '_')))
+            return true;
+    }
+    return false;
+}
 
 // Whether a ')' follows the '}' at `close` ("})").
 bool closes_paren(std::string_view text, std::size_t close)
@@ -125,6 +139,12 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     const auto ends_empty = [&](Disagreement d, const Statement* s, const LineFacts& line) {
         return (d == Disagreement::unpaired_close || d == Disagreement::deep_close) && empty_block(s, line);
     };
+    // How the text opens the blocks of control statements: "{" alone a half
+    // step deeper than the head, or at the end of the head's line.
+    std::int64_t half_step_blocks = 0;
+    std::int64_t end_of_head_blocks = 0;
+    std::vector<std::int64_t> half_step_clear; // '}' too many that are clear if the text opens blocks the first way
+    std::vector<std::int64_t> half_step_heads; // and the heads at their indentation, whose '{' would close too shallow
     const auto note = [&](Disagreement d, const LineFacts& line) {
         // A '}' alone on its line that closes a block at the wrong
         // indentation, or closes nothing, may be one too many: "} else",
@@ -144,14 +164,21 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             // no deeper, closing nothing), and no statement above at its
             // indentation could have lost the '{' that this '}' closes.
             const Statement* s = head(line.indent, true);
-            p.clear = !(s && s->indent == line.indent && s->open && s->takes && !s->flat
-                          && !ends_empty(d, s, line))
-                      && (d == Disagreement::unpaired_close && !flat_closed ? blocks.disagreements() - top_level == 1 : blocks.in_block() == 1)
-                      && (d == Disagreement::unpaired_close ? last_indent <= line.indent
-                          : d == Disagreement::deep_close
-                              // or deeper, after an operator that wants more ("a &&")
-                              ? line.indent == blocks.content() || (line.indent > blocks.content() && line.continued)
-                              : true);
+            const bool head_above = s && s->indent == line.indent && s->open && s->takes && !s->flat && !ends_empty(d, s, line);
+            const bool agrees = (d == Disagreement::unpaired_close && !flat_closed ? blocks.disagreements() - top_level == 1 : blocks.in_block() == 1)
+                                && (d == Disagreement::unpaired_close ? last_indent <= line.indent
+                                    : d == Disagreement::deep_close
+                                        // or deeper, after an operator that wants more ("a &&")
+                                        ? line.indent == blocks.content() || (line.indent > blocks.content() && line.continued)
+                                        : true);
+            p.clear = !head_above && agrees;
+            // A control statement, in C that opens their blocks GNU's way
+            // ("if (a)", then "{" a half step deeper, and the '}' there too):
+            // its block would close deeper than this '}'. Told at the end.
+            if (head_above && agrees && c && s->control) {
+                half_step_clear.push_back(p.line);
+                half_step_heads.push_back(s->line);
+            }
             // The first line of a block, deeper than its opener: clear when
             // the lines after it stand where it stands (the block's lines).
             if (!p.clear && d == Disagreement::deep_close && blocks.content() < 0 && blocks.in_block() == 1
@@ -355,8 +382,11 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         }
         // A "{" alone on a line gives the head just above its block
         // ("if (a)" and, deeper, "{"), which then has lost none.
-        if (text[f.first] == '{' && f.first + 1 == f.end && !statements.empty() && statements.back().line == code_above)
+        if (text[f.first] == '{' && f.first + 1 == f.end && !statements.empty() && statements.back().line == code_above) {
             statements.back().open = false;
+            if (statements.back().control && f.indent > statements.back().indent) ++half_step_blocks;
+        }
+        if (f.end > f.first + 1 && text[f.end - 1] == '{' && starts_control(text.substr(f.first, f.end - f.first))) ++end_of_head_blocks;
         if (f.in_parens && !statements.empty()) {
             Statement& s = statements.back();
             s.line = f.number;
@@ -367,13 +397,22 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             s.gap = f.braces_after;
         } else {
             while (!statements.empty() && statements.back().indent >= f.indent) statements.pop_back();
-            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after, f.takes_open});
+            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after, f.takes_open,
+                                           starts_control(text.substr(f.first, f.end - f.first))});
         }
         // A second '}' without partner: more than one brace is missing.
         if (blocks.unpaired() >= 2) stopped = true;
         return !stopped;
     });
     if (first_line_extra) settle_first_line(false);
+    if (half_step_blocks >= 2 && end_of_head_blocks == 0) {
+        for (Place& p : r.extras) {
+            if (std::find(half_step_clear.begin(), half_step_clear.end(), p.line) != half_step_clear.end()) p.clear = true;
+        }
+        for (Place& p : r.opens) {
+            if (std::find(half_step_heads.begin(), half_step_heads.end(), p.line) != half_step_heads.end()) p.half_step = true;
+        }
+    }
     r.readable = r.readable && ok && !blocks.too_deep();
     if (r.readable && !stopped) r.explained = unseen.explain(r.lines);
     r.quiet = unseen.quiet();

@@ -362,6 +362,44 @@ const Shape shapes[] = {
      "  return 0;\n"
      "}",
      '}', 10, HintSpot::in_line, 7, HintKind::extra},
+    // Below an "if" without braces, at its indentation: in a text that opens
+    // such blocks GNU's way, that if's '}' would stand a half step deeper,
+    // so this one is too many; where they open at the head's end, a '{'
+    // lost there reads as well.
+    {"ExtraAtAnIfInGnuBlocks", Language::c,
+     "int f (struct list *l, int n)\n"
+     "{\n"
+     "  if (l->array == NULL)\n"
+     "    {\n"
+     "      l->array = malloc (n);\n"
+     "      if (l->array != NULL)\n"
+     "        {\n"
+     "          l->used = 0;\n"
+     "        }\n"
+     "    }\n"
+     "  if (l->array == NULL)\n"
+     "    return -1;\n"
+     "  }\n"
+     "  l->size = n;\n"
+     "  return 0;\n"
+     "}",
+     '}', 13, HintSpot::in_line, 3, HintKind::extra},
+    {"LostAtAnIfInBlocksOpenedAtTheHead", Language::c,
+     "int f (struct list *l, int n)\n"
+     "{\n"
+     "  if (l->array == NULL) {\n"
+     "      l->array = malloc (n);\n"
+     "      if (l->array != NULL) {\n"
+     "          l->used = 0;\n"
+     "      }\n"
+     "  }\n"
+     "  if (l->array == NULL)\n"
+     "    return -1;\n"
+     "  }\n"
+     "  l->size = n;\n"
+     "  return 0;\n"
+     "}",
+     '{', 9, HintSpot::line_end, 24},
     {"ExtraUnderAnIfWithoutBraces", Language::c,
      "int f(void)\n"
      "{\n"
