@@ -106,6 +106,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     std::optional<Place> statement_start; // a '}' before the first line of the statement read last
     bool type_line = false; // and that line may be a type line above a head ("\tstatic char *")
     std::int64_t bare_blocks = 0; // lines "{" alone: in C any, in Java only after a statement that ended
+    std::optional<Statement> last_macro; // the last line of a macro alone
     int bare_content = -1;  // the indentation of the lines of the block the '}' above closed
     bool bare_quiet = false; // and that '}' met no disagreement
     const auto head = [&](int indent, bool or_equal) -> const Statement* {
@@ -265,6 +266,13 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             else if (d == Disagreement::deep_line && bare_blocks > 0 && blocks.depth() > 0 && s && !s->open && !s->flat
                      && s->line == r.last_code_line)
                 add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
+            // Or after a macro alone just above, shallower, that opens a
+            // block the way a head does ("CATCH_MSVC_INVAL", then "{"), unless
+            // that line is the block's "{".
+            else if (d == Disagreement::deep_line && bare_blocks > 0 && blocks.depth() > 0 && last_macro
+                     && last_macro->line == r.last_code_line && last_macro->indent < line.indent
+                     && !(line.end == line.first + 1 && !line.braces->empty() && line.braces->front().first == line.first))
+                add_place(r.opens, Place{'{', last_macro->line, last_macro->end, last_macro->gap, last_macro->indent});
             break;
         }
         }
@@ -369,6 +377,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             }
             leads[depth] = Lead{f.lead, f.lead_kind};
         }
+        if (f.macro) last_macro = Statement{f.indent, f.number, f.end, true, false, f.braces_after};
         if (f.macro || (f.label && !f.flat_head)) return true;
         if (f.flat_head && text[f.end - 1] != ';') {
             // The last that has not had its '{' yet.

@@ -442,6 +442,28 @@ const Shape shapes[] = {
      "  return 0;\n"
      "}",
      '{', 7, HintSpot::line_end, 13},
+    // A macro alone that opens a block the way a head does, the block's
+    // lines deeper: its '{' lost after it.
+    {"LostAfterAMacroThatOpensABlock", Language::c,
+     "int\n"
+     "close_nothrow (int fd)\n"
+     "{\n"
+     "  int result;\n"
+     "\n"
+     "  TRY_INVAL\n"
+     "    {\n"
+     "      result = _close (fd);\n"
+     "    }\n"
+     "  CATCH_INVAL\n"
+     "\n"
+     "      result = -1;\n"
+     "      errno = EBADF;\n"
+     "    }\n"
+     "  DONE_INVAL;\n"
+     "\n"
+     "  return result;\n"
+     "}",
+     '{', 10, HintSpot::line_end, 14},
     // A function's type line as deep as a body, its head at the margin: the
     // '}' goes before the type line, not between it and the head.
     {"LostCloseBeforeAnIndentedTypeLine", Language::c,
