@@ -237,9 +237,18 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     // than the statement's first line, else it is the next item of a list.
     f.continued = f.in_parens || open_ || (comma_ && f.indent > statement_indent_);
     // The declarations of an old-style head's parameters go on with the
-    // head, however many there are ("f(a, b)", "    int a;", "    char *b;").
-    const bool declares = old_head_ && f.indent > 0 && code_text.back() == ';' && code_text.find('=') == std::string_view::npos;
+    // head, however many there are ("f(a, b)", "    int a;", "    char *b;"),
+    // at the margin too ("char *b;"), where no parentheses and no
+    // "static", "extern" or "typedef" show another declaration.
+    const auto leads_with = [&](std::string_view word) {
+        return code_text.starts_with(word) && code_text.size() > word.size() && !is_word(code_text[word.size()]);
+    };
+    const bool at_margin_too = f.indent > 0
+                               || (code_text.find('(') == std::string_view::npos && !leads_with("static") && !leads_with("extern")
+                                   && !leads_with("typedef") && !leads_with("return"));
+    const bool declares = old_head_ && at_margin_too && code_text.back() == ';' && code_text.find('=') == std::string_view::npos;
     if (declares) f.continued = true;
+    f.declares = declares;
     f.label = is_label(code_text);
     f.starts_word = is_word(code_text[0]);
     f.follows_if = code_text.starts_with("else") && (code_text.size() == 4 || !is_word(code_text[4]));
@@ -291,9 +300,10 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     // Namespaces inside namespaces are indented as each project likes.
     if (!f.continued && flat) f.label = true;
     comma_ = marks_[last] == Mark::code && end == ',';
-    // A head at the margin that ends with its parameters' names: "f(a, b)".
+    // A head at the margin that ends with its parameters' names: "f(a, b)"
+    // (its type may stand on the line above).
     const std::string_view w = code_text.substr(0, code_text.find_first_of(" \t("));
-    old_head_ = declares || (f.indent == 0 && !f.continued && end == ')' && sink_.braces.empty() && w != "if" && w != "while" && w != "for"
+    old_head_ = declares || (f.indent == 0 && !f.in_parens && end == ')' && sink_.braces.empty() && w != "if" && w != "while" && w != "for"
                              && w != "switch" && parens_ == 0);
     return true;
 }

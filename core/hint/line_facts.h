@@ -48,6 +48,7 @@ struct LineFacts {
     bool bare_close = false;      // "}" alone
     bool takes_open = true;       // a '{' may follow its end (not "@Override", "a &&")
     bool starts_word = false;     // its code begins with a name or a number
+    bool declares = false;        // declares a parameter of the old-style head above ("int a;")
     char condition = '\0';        // '#' for "#if", "#ifdef", "#ifndef"; 'e' for "#elif…", 'E' for "#else", '/' for "#endif"
     std::int64_t braces_after_code = 0; // braces that count up to the end of the line of code above
     std::uint64_t name = 0;       // of the namespace a line of its head names ("extern" for extern "C")

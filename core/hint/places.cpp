@@ -396,7 +396,14 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             if (statements.back().control && f.indent > statements.back().indent) ++half_step_blocks;
         }
         if (f.end > f.first + 1 && text[f.end - 1] == '{' && starts_control(text.substr(f.first, f.end - f.first))) ++end_of_head_blocks;
-        if (f.in_parens && !statements.empty()) {
+        if (f.declares && f.indent == 0 && !f.in_parens && !statements.empty() && statements.back().indent == 0) {
+            // The head goes on to its parameters' last declaration, where its '{' comes.
+            Statement& s = statements.back();
+            s.line = f.number;
+            s.end = f.end;
+            s.open = true;
+            s.gap = f.braces_after;
+        } else if (f.in_parens && !statements.empty()) {
             Statement& s = statements.back();
             s.line = f.number;
             s.end = f.end;

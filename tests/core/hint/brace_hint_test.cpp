@@ -507,6 +507,22 @@ const Shape shapes[] = {
      "    return b - a;\n"
      "}",
      '}', 15, HintSpot::line_start, 1},
+    // An old-style head below its type line, its parameters declared at the
+    // margin: the '{' lost after the last declaration.
+    {"LostOpenAfterDeclarationsAtTheMargin", Language::c,
+     "char *\n"
+     "copy (dest, src, l)\n"
+     "char *dest, *src;\n"
+     "int l;\n"
+     "\n"
+     "\tchar *ret = dest;\n"
+     "\n"
+     "\twhile (l--)\n"
+     "\t\t*dest++ = *src++;\n"
+     "\n"
+     "\treturn ret;\n"
+     "}",
+     '{', 4, HintSpot::line_end, 7},
     // A namespace's '}' lost from "} // end namespace b": the comment left
     // behind names the namespace still open.
     {"LostNamespaceCloseBesideItsComment", Language::c,
