@@ -62,6 +62,22 @@ std::uint64_t namespace_name(std::string_view code)
     return end > at ? name_hash(code.substr(at, end - at)) : 0;
 }
 
+// Whether code begins with the whole word ("else", not "elsewhere").
+bool begins_with_word(std::string_view code, std::string_view word)
+{
+    return code.starts_with(word) && (code.size() == word.size() || !is_word(code[word.size()]));
+}
+
+// Whether a line's code begins with a control statement's word, after a '}' too ("} else").
+bool begins_control(std::string_view code)
+{
+    if (code.starts_with('}')) code = code.substr(std::min(code.find_first_not_of(" \t", 1), code.size()));
+    for (const std::string_view word : {"if", "for", "while", "switch", "do", "else"}) {
+        if (begins_with_word(code, word)) return true;
+    }
+    return false;
+}
+
 // Looked for by its letter at `pivot`, the rarest in code, then the whole word.
 bool has_word(std::string_view code, std::string_view word, std::size_t pivot)
 {
@@ -240,9 +256,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     // head, however many there are ("f(a, b)", "    int a;", "    char *b;"),
     // at the margin too ("char *b;"), where no parentheses and no
     // "static", "extern" or "typedef" show another declaration.
-    const auto leads_with = [&](std::string_view word) {
-        return code_text.starts_with(word) && code_text.size() > word.size() && !is_word(code_text[word.size()]);
-    };
+    const auto leads_with = [&](std::string_view word) { return begins_with_word(code_text, word); };
     const bool at_margin_too = f.indent > 0
                                || (code_text.find('(') == std::string_view::npos && !leads_with("static") && !leads_with("extern")
                                    && !leads_with("typedef") && !leads_with("return"));
@@ -251,7 +265,9 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     f.declares = declares;
     f.label = is_label(code_text);
     f.starts_word = is_word(code_text[0]);
-    f.follows_if = code_text.starts_with("else") && (code_text.size() == 4 || !is_word(code_text[4]));
+    f.follows_if = begins_with_word(code_text, "else");
+    f.control = begins_control(code_text);
+    f.bare_open = code_text == "{";
     if (is_macro(code_text)) {
         // Says nothing, and leaves the statement as it was.
         f.label = true;

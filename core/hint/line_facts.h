@@ -46,6 +46,8 @@ struct LineFacts {
     bool macro = false;           // a macro alone on the line
     bool flat_head = false;       // says "namespace" or "extern" itself
     bool bare_close = false;      // "}" alone
+    bool bare_open = false;       // "{" alone
+    bool control = false;         // begins with "if", "for", "while", "switch", "do" or "else" (after a '}' too)
     bool takes_open = true;       // a '{' may follow its end (not "@Override", "a &&")
     bool starts_word = false;     // its code begins with a name or a number
     bool declares = false;        // declares a parameter of the old-style head above ("int a;")

@@ -2,9 +2,7 @@
 // The hint's first reading: the places where a brace may have been lost.
 #include "core/hint/places.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -27,19 +25,8 @@ struct Statement {
     bool flat;
     std::int64_t gap;
     bool takes = true; // a '{' may follow its end (not "@Override", "a &&")
-    bool control = false; // begins with "if", "for", "while", "switch", "do" or "else"
+    bool control = false; // a control statement ("if (a)", "} else")
 };
-
-// Whether a line's code begins with a word of a control statement.
-bool starts_control(std::string_view code)
-{
-    if (code.starts_with('}')) code = code.substr(std::min(code.find_first_not_of(" \t", 1), code.size()));
-    for (const std::string_view word : {"if", "for", "while", "switch", "do", "else"}) {
-        if (code.starts_with(word) && (code.size() == word.size() || !(std::isalnum(static_cast<unsigned char>(code[word.size()])) || code[word.size()] == '_')))
-            return true;
-    }
-    return false;
-}
 
 // Whether a ')' follows the '}' at `close` ("})").
 bool closes_paren(std::string_view text, std::size_t close)
@@ -144,8 +131,13 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     // step deeper than the head, or at the end of the head's line.
     std::int64_t half_step_blocks = 0;
     std::int64_t end_of_head_blocks = 0;
-    std::vector<std::int64_t> half_step_clear; // '}' too many that are clear if the text opens blocks the first way
-    std::vector<std::int64_t> half_step_heads; // and the heads at their indentation, whose '{' would close too shallow
+    // A '}' too many that is clear if the text opens blocks the first way,
+    // and the head at its indentation, whose '{' would close too shallow.
+    struct HalfStep {
+        std::int64_t close;
+        std::int64_t head;
+    };
+    std::vector<HalfStep> half_steps;
     const auto note = [&](Disagreement d, const LineFacts& line) {
         // A '}' alone on its line that closes a block at the wrong
         // indentation, or closes nothing, may be one too many: "} else",
@@ -176,10 +168,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             // A control statement, in C that opens their blocks GNU's way
             // ("if (a)", then "{" a half step deeper, and the '}' there too):
             // its block would close deeper than this '}'. Told at the end.
-            if (head_above && agrees && c && s->control) {
-                half_step_clear.push_back(p.line);
-                half_step_heads.push_back(s->line);
-            }
+            if (head_above && agrees && c && s->control) half_steps.push_back({p.line, s->line});
             // The first line of a block, deeper than its opener: clear when
             // the lines after it stand where it stands (the block's lines).
             if (!p.clear && d == Disagreement::deep_close && blocks.content() < 0 && blocks.in_block() == 1
@@ -271,7 +260,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             // that line is the block's "{".
             else if (d == Disagreement::deep_line && bare_blocks > 0 && blocks.depth() > 0 && last_macro
                      && last_macro->line == r.last_code_line && last_macro->indent < line.indent
-                     && !(line.end == line.first + 1 && !line.braces->empty() && line.braces->front().first == line.first))
+                     && !line.bare_open)
                 add_place(r.opens, Place{'{', last_macro->line, last_macro->end, last_macro->gap, last_macro->indent});
             break;
         }
@@ -318,7 +307,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                 bare_run.reset();
             }
             if (f.code && !f.continued && !f.label) last_indent = f.indent;
-            if (f.code && (c || (!f.continued && last_closed)) && f.first + 1 == f.end && text[f.first] == '{') ++bare_blocks;
+            if (f.code && (c || (!f.continued && last_closed)) && f.bare_open) ++bare_blocks;
             if (f.code && !f.label) last_closed = !f.ends_open;
         }
         if (f.code && none_unpaired) {
@@ -391,11 +380,11 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         }
         // A "{" alone on a line gives the head just above its block
         // ("if (a)" and, deeper, "{"), which then has lost none.
-        if (text[f.first] == '{' && f.first + 1 == f.end && !statements.empty() && statements.back().line == code_above) {
+        if (f.bare_open && !statements.empty() && statements.back().line == code_above) {
             statements.back().open = false;
             if (statements.back().control && f.indent > statements.back().indent) ++half_step_blocks;
         }
-        if (f.end > f.first + 1 && text[f.end - 1] == '{' && starts_control(text.substr(f.first, f.end - f.first))) ++end_of_head_blocks;
+        if (f.control && text[f.end - 1] == '{') ++end_of_head_blocks;
         if (f.declares && f.indent == 0 && !f.in_parens && !statements.empty() && statements.back().indent == 0) {
             // The head goes on to its parameters' last declaration, where its '{' comes.
             Statement& s = statements.back();
@@ -413,8 +402,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             s.gap = f.braces_after;
         } else {
             while (!statements.empty() && statements.back().indent >= f.indent) statements.pop_back();
-            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after, f.takes_open,
-                                           starts_control(text.substr(f.first, f.end - f.first))});
+            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after, f.takes_open, f.control});
         }
         // A second '}' without partner: more than one brace is missing.
         if (blocks.unpaired() >= 2) stopped = true;
@@ -422,11 +410,9 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
     });
     if (first_line_extra) settle_first_line(false);
     if (half_step_blocks >= 2 && end_of_head_blocks == 0) {
-        for (Place& p : r.extras) {
-            if (std::find(half_step_clear.begin(), half_step_clear.end(), p.line) != half_step_clear.end()) p.clear = true;
-        }
-        for (Place& p : r.opens) {
-            if (std::find(half_step_heads.begin(), half_step_heads.end(), p.line) != half_step_heads.end()) p.half_step = true;
+        for (const HalfStep& h : half_steps) {
+            for (Place& p : r.extras) p.clear = p.clear || p.line == h.close;
+            for (Place& p : r.opens) p.half_step = p.half_step || p.line == h.head;
         }
     }
     r.readable = r.readable && ok && !blocks.too_deep();

@@ -74,12 +74,12 @@ public:
     Utf8Validator& validator() { return validator_; }
 
     // What the pieces hold beside the braces: bidi control characters and
-    // full-width look-alikes as UTF-8 reads them, and look-alikes as code
-    // page 932 reads them in the pieces read once UTF-8 was no longer a
-    // reading (the validator tells of those before). Once the end was taken.
+    // full-width look-alikes as UTF-8 reads them, and whether they may hold
+    // look-alikes as code page 932 reads them (false only when they surely
+    // do not). Once the end was taken.
     bool bidi() const { return bom_ ? bidi_ : validator_.bidi(); }
     bool fullwidth() const { return bom_ ? fullwidth_ : validator_.fullwidth(); }
-    bool cp932_fullwidth() const { return cp932_wide_; }
+    bool cp932_fullwidth() const { return cp932_wide_ || validator_.cp932_fullwidth(); }
 
 private:
     // The validator finds what UTF-8 holds on its way; after a byte order

@@ -55,7 +55,7 @@ public:
 
     void drop_utf8() { scan_.drop_utf8(); }
     void drop_cp932() { scan_.drop_cp932(); }
-    void piece(const Piece& p, bool) { scan_.piece(p); }
+    void piece(const Piece& p) { scan_.piece(p); }
     void bidi_found(bool) {}
     void fullwidth_found(bool) {}
     void cp932_fullwidth_found(bool) {}

@@ -80,13 +80,13 @@ Result<bool, ReadError> run_pass(int fd, const SourceEncoding& encoding, const S
 // as UTF-8; otherwise as UTF-8 if all its bytes are, else as code page 932.
 // The pass is told each reading it drops:
 //     void drop_utf8(); void drop_cp932();
-//     void piece(const Piece& p, bool utf8);
+//     void piece(const Piece& p);
 //     void bidi_found(bool found); void fullwidth_found(bool found);
 //     void cp932_fullwidth_found(bool found);
-// where utf8 says whether UTF-8 is still a reading. At the end it is told
-// whether the text holds bidi control characters or full-width look-alikes
-// as UTF-8 reads it, and whether it may hold look-alikes as code page 932
-// reads it (false only when it surely does not).
+// and each piece in turn. At the end it is told whether the text holds bidi
+// control characters or full-width look-alikes as UTF-8 reads it, and
+// whether it may hold look-alikes as code page 932 reads it (false only
+// when it surely does not).
 // With `beside`, the file is read in a thread of its own (see ReadBeside).
 template <class Pass>
 Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules, std::size_t piece_size, Pass& pass,
@@ -106,7 +106,7 @@ Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules,
             utf8 = false;
             pass.drop_utf8();
         }
-        pass.piece(piece, utf8);
+        pass.piece(piece);
         return true;
     };
     std::optional<FirstReading> alone;
@@ -145,7 +145,7 @@ Result<SourceEncoding, ReadError> run_first_pass(int fd, const ScanRules& rules,
     const Utf8Check check = reading.validator().finish(); // the last bytes too
     pass.bidi_found(reading.bidi());
     pass.fullwidth_found(reading.fullwidth());
-    pass.cp932_fullwidth_found(reading.validator().cp932_fullwidth() || reading.cp932_fullwidth());
+    pass.cp932_fullwidth_found(reading.cp932_fullwidth());
     if (utf8 && check.valid) {
         pass.drop_cp932();
         // Pure ASCII counts as code page 932, which leaves it as it is.

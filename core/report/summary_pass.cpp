@@ -130,7 +130,7 @@ public:
     void fullwidth_found(bool found) { utf8_wide_ = found; }
     void cp932_fullwidth_found(bool found) { cp932_wide_ = found; }
 
-    void piece(const Piece& p, bool)
+    void piece(const Piece& p)
     {
         if (p.scan == 0) return;
         if (!scan_.stopped()) {
