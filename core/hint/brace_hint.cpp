@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/hint/line_facts.h"
+#include "core/hint/macro_hint.h"
 #include "core/hint/places.h"
 #include "core/hint/trial.h"
 #include "core/hint/two_lost.h"
@@ -98,12 +99,15 @@ Finding noted(const BraceHint& h)
     return f;
 }
 
-Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
+// `one_off` tells whether the text is one brace off, as far as it was read,
+// with braces in its preprocessor lines that may hold the difference.
+Finding find_indented(const ScanRules& rules, const ReadHintLines& read, bool two, bool& one_off)
 {
     hint::FirstReading first = hint::read_first(rules, read);
     // Read again with the tab width the text's own indentation shows.
     if (first.readable && first.tab != 8) first = hint::read_first(rules, read, first.tab);
     if (!first.readable) return {};
+    one_off = first.directive_braces && ((first.unpaired == 0 && first.depth == 1) || (first.unpaired == 1 && first.depth == 0));
     // What the compiler never sees explains the count; nothing to add.
     if (first.explained) {
         BraceHint h = *first.explained;
@@ -174,6 +178,41 @@ Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
     const auto at = position_at(read, p.shown_line, p.shown_byte);
     if (!at) return {};
     return noted(BraceHint{p.brace, p.shown_line, spot, *at});
+}
+
+// Where a macro's definition holds the whole difference, the brace was lost
+// in it: one line is read by its braces, more lines as a text of their own
+// (the code around them says nothing of its lines).
+std::optional<BraceHint> find_in_macro(const ScanRules& rules, const ReadHintLines& read)
+{
+    const auto m = hint::odd_macro(rules, read);
+    if (!m) return std::nullopt;
+    if (m->first == m->last) {
+        auto h = hint::one_line_macro_hint(*m);
+        if (h) h->in_macro = true;
+        return h;
+    }
+    bool one_off = false;
+    const Finding inside = find_indented(rules, hint::macro_body(read, *m), false, one_off);
+    if (!inside.hint || inside.hint->kind != HintKind::lost) return std::nullopt;
+    BraceHint h = *inside.hint;
+    std::size_t byte = static_cast<std::size_t>(h.at.byte - 1);
+    if (h.line == 1) byte += m->body - m->lead;
+    h.line += m->first - 1;
+    const auto at = position_at(read, h.line, byte);
+    if (!at) return std::nullopt;
+    h.at = *at;
+    h.in_macro = true;
+    return h;
+}
+
+Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
+{
+    bool one_off = false; // and macros hold braces
+    Finding found = find_indented(rules, read, two, one_off);
+    if (found.hint || !found.first_of_two.empty() || !one_off) return found;
+    if (const auto h = find_in_macro(rules, read)) return noted(*h);
+    return found;
 }
 
 } // namespace

@@ -32,6 +32,7 @@ struct BraceHint {
     TextPosition at;       // the place itself
     HintKind kind = HintKind::lost;
     std::int64_t last_line = 0; // conditional: the "#endif" line
+    bool in_macro = false;      // lost: from a macro's definition, whose lines go on with '\'
 };
 
 } // namespace mirutona

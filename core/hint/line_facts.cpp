@@ -229,6 +229,7 @@ bool LineReader::read(std::string_view text, LineFacts& f)
         f.first = first;
     }
     if (preprocessor) in_macro_ = !text.empty() && text.back() == '\\';
+    f.directive = preprocessor;
     f.after_condition = condition_;
     if (has_code) condition_ = preprocessor && is_condition(text.substr(first));
     // A line that begins with a comment is judged by the code after it, at

@@ -35,6 +35,7 @@ struct LineFacts {
     std::int64_t number = 0;
     bool code = false;          // a line of code that indentation speaks for
     bool text = false;          // holds more than blanks and comments (code, a preprocessor line, a literal)
+    bool directive = false;     // a preprocessor line, or a further line of one
     bool continued = false;     // goes on with a statement begun above
     bool in_parens = false;     // begins inside parentheses or brackets
     bool label = false;

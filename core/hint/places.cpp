@@ -350,6 +350,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             }
         }
         r.lines = f.number;
+        if (f.directive && !f.braces->empty()) r.directive_braces = true;
         if (blocks.depth() == 0) r.closes.clear();
         if (!f.code) return true;
         ++r.judged;

@@ -49,6 +49,7 @@ struct FirstReading {
     bool unindented = false; // blocks have lines of their own, none of them indented
     bool indented = false;   // a block's lines deeper than its opener (or, after a '}' too many as its first line, the lines it left)
     int tab = 8; // the tab width the text's indentation agrees with best (8, 4 or 2)
+    bool directive_braces = false; // a preprocessor line (a macro's definition) holds braces that count
     std::vector<Place> closes; // since the text last came back to depth 0
     std::vector<Place> opens;  // before the first '}' without partner
     std::vector<Place> extras; // '}' alone on a line that may be one too many, up to the first without partner

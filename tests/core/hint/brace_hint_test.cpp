@@ -650,6 +650,52 @@ const Shape shapes[] = {
      "\tm();\n"
      "}",
      '}', 5, HintSpot::line_start, 22},
+    // A macro's definition whose braces alone do not balance, where the
+    // code around it does: the brace was lost in it. Its lines as a text
+    // of their own, one line by its braces.
+    {"MacroBlock", Language::c,
+     "#define SWAP(a, b)          \\\n"
+     "    do {                    \\\n"
+     "        int t_ = (a);       \\\n"
+     "        if (t_ > 0) {       \\\n"
+     "            (a) = (b);      \\\n"
+     "                            \\\n"
+     "        (b) = t_;           \\\n"
+     "    } while (0)\n"
+     "\n"
+     "int main(void)\n"
+     "{\n"
+     "    return 0;\n"
+     "}",
+     '}', 7, HintSpot::line_start, 9},
+    {"OneLineMacroInitializer", Language::c,
+     "#define PAIR_INIT  0, 0 }\n"
+     "\n"
+     "int f(void)\n"
+     "{\n"
+     "    return 0;\n"
+     "}",
+     '{', 1, HintSpot::in_line, 20},
+    {"OneLineMacroDoWhile", Language::c,
+     "#define CLEAR(p) do { (p) = 0;  while (0)\n"
+     "\n"
+     "void f(int *p)\n"
+     "{\n"
+     "    CLEAR(*p);\n"
+     "}",
+     '}', 1, HintSpot::in_line, 33},
+    // A macro that is only a brace is written not to balance.
+    {"BraceMacroSaysNothing", Language::c,
+     "#ifdef __cplusplus\n"
+     "# define BEGIN_C extern \"C\" {\n"
+     "# define END_C\n"
+     "#else\n"
+     "# define BEGIN_C\n"
+     "# define END_C\n"
+     "#endif\n"
+     "BEGIN_C\n"
+     "int f(void);\n"
+     "END_C\n"},
     // No hint where the indentation says nothing, or more than one brace is lost.
     {"NoIndentation", Language::c,
      "void f(int x) {\n"
