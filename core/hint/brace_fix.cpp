@@ -6,6 +6,7 @@
 
 #include "core/hint/fix_reading.h"
 #include "core/hint/line_facts.h"
+#include "core/hint/macro_hint.h"
 
 namespace mirutona {
 
@@ -387,6 +388,82 @@ std::optional<LineFix> line_edit(const BraceHint& hint, const Seen& s)
     return LineFix{s.last, text.substr(0, end) + " }" + text.substr(end)};
 }
 
+// Whether the rest of a line holds more than blanks and its '\\'.
+bool holds_code(std::string_view rest) { return rest.find_first_not_of(" \t\\") != std::string_view::npos; }
+
+// A brace lost in a macro's definition goes back where the line keeps its
+// '\\': on the blanks it left before the '\\', or, for a '}' of its own line,
+// on a new line that goes on with the macro.
+std::optional<Edit> macro_edit(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read)
+{
+    if (!hint.in_macro) return std::nullopt;
+    const auto m = hint::odd_macro(rules, read);
+    if (!m || hint.line < m->first || hint.line > m->last + 1) return std::nullopt;
+    std::vector<std::string> lines; // from the line before the note's on
+    std::optional<std::string> body_ws; // the indentation of the macro's first line of code
+    std::int64_t n = 0;
+    read([&](std::string_view text) {
+        ++n;
+        if (n == m->first && holds_code(text.substr(std::min(m->body, text.size())))) body_ws = std::string(m->lead, ' ');
+        if (n == m->first + 1 && !body_ws) body_ws = std::string(leading_blanks(text));
+        if (n >= hint.line - 1) lines.emplace_back(text);
+        return n <= hint.line + 1;
+    });
+    if (hint.line - 1 >= 1 && lines.empty()) return std::nullopt;
+    const std::size_t here = hint.line - 1 >= 1 ? 1 : 0;
+    if (lines.size() <= here) lines.emplace_back();
+    const std::string& text = lines[here];
+    const std::size_t byte = static_cast<std::size_t>(hint.at.byte - 1);
+    const std::string brace(1, hint.brace);
+    // At the end of the code: after the first of the blanks the brace left, else after a blank of its own.
+    const auto at_end = [&](std::int64_t line, std::string_view t, std::size_t end) {
+        if (end < t.size() && is_blank(t[end]) && (end + 1 == t.size() || is_blank(t[end + 1]) || t[end + 1] == '\\'))
+            return insertion(line, end + 1, brace);
+        return insertion(line, end, " " + brace);
+    };
+    // A head whose '{' stood alone below it: on the blanks it left, at the head's indentation.
+    const std::string_view below = lines.size() > here + 1 ? std::string_view(lines[here + 1]) : std::string_view();
+    if (hint.brace == '{' && hint.spot == HintSpot::line_end && hint.line < m->last && below.find_last_not_of(" \t\\") == std::string::npos
+        && below.ends_with('\\') && below.size() > leading_blanks(text).size() + 1)
+        return insertion(hint.line + 1, leading_blanks(text).size(), "{");
+    if (hint.spot == HintSpot::line_end && hint.brace == '}' && byte <= text.size())
+        if (const auto k = hint::close_within(text, byte)) return insertion(hint.line, *k, "}");
+    if (hint.spot == HintSpot::line_end) return byte <= text.size() ? std::optional<Edit>(at_end(hint.line, text, byte)) : std::nullopt;
+    if (hint.brace == '{') return byte <= text.size() ? std::optional<Edit>(open_in_line(hint.line, text, byte, lines[0], {})) : std::nullopt;
+    if (hint.spot == HintSpot::in_line) { // "do {  while (0)": before the word
+        if (byte > text.size()) return std::nullopt;
+        if (byte >= 2 && is_blank(text[byte - 1]) && is_blank(text[byte - 2])) return insertion(hint.line, byte - 1, "}");
+        return insertion(hint.line, byte, byte >= 1 && is_blank(text[byte - 1]) ? "}" : "} ");
+    }
+    const std::string& above = lines[0];
+    const auto ends_here = [](std::string_view t) { return t.empty() || t.back() != '\\'; };
+    // After the macro's last line: a line of blanks the '}' left, else at the end of its code.
+    if (hint.line == m->last + 1) {
+        if (const auto k = hint::close_within(above, above.size())) return insertion(hint.line - 1, *k, "}");
+        const std::size_t end = above.find_last_not_of(" \t");
+        if (end == std::string::npos) return insertion(hint.line - 1, above.size(), "}");
+        return at_end(hint.line - 1, above, end + 1);
+    }
+    const std::string_view lead = leading_blanks(text);
+    const std::string_view code = std::string_view(text).substr(lead.size());
+    // The macro's last line, the '}' of its own line gone: the blanks it
+    // left, or, where the line above went on into an empty line or a
+    // directive, a line of its own before it that ends the macro.
+    if (hint.line == m->last && ends_here(text) && code.empty() && !lead.empty()) return insertion(hint.line, lead.size(), "}");
+    if (hint.line > m->first && (code.empty() || code.starts_with('#')) && body_ws)
+        return insertion(hint.line, 0, *body_ws + "}\n");
+    // The blanks it left on the line above, up to the '\\'.
+    const std::size_t end = above.find_last_not_of(" \t\\");
+    if (hint.line - 1 > m->first && end == std::string::npos && !ends_here(above) && above.size() > lead.size() + 1)
+        return insertion(hint.line - 1, lead.size(), "}");
+    // "} while (0)", "} else" that lost its '}': the blank before the word.
+    if ((follows_close(code) || first_word(code) == "while") && !lead.empty() && lead.back() == ' ')
+        return insertion(hint.line, lead.size() - 1, "}");
+    // From within the line above, where it left blanks.
+    if (const auto k = hint::close_within(above, above.size())) return insertion(hint.line - 1, *k, "}");
+    return insertion(hint.line, 0, std::string(lead) + "} \\\n");
+}
+
 std::int64_t target_of(const BraceHint& hint)
 {
     // After the last line the note's line is that last line: what a '}' follows is sought up to the end.
@@ -462,6 +539,8 @@ std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& r
         return find_remove_fix(hint.line, static_cast<std::size_t>(hint.at.byte - 1), rules, read, line_break);
     if (hint.kind != HintKind::lost) return std::nullopt;
     if (hint.spot == HintSpot::fullwidth) return fullwidth_fix(hint);
+    if (const auto edit = macro_edit(hint, rules, read))
+        return balances_with(rules, read, *edit) ? std::optional<BraceFix>(to_fix(*edit, read, line_break)) : std::nullopt;
     const Seen s = read_seen(rules, read, target_of(hint), 0);
     if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
     const auto edit = file_edit(hint, s);
@@ -482,6 +561,27 @@ std::optional<LineFix> find_line_fix(const BraceHint& hint, const ScanRules& rul
             if (byte + 3 <= text.size()) fix = LineFix{n, std::string(text.substr(0, byte)) + hint.brace + std::string(text.substr(byte + 3))};
             return false;
         });
+        return fix;
+    }
+    if (const auto edit = macro_edit(hint, rules, read)) {
+        // On one line as it is; a new line of its own goes at the end of the line above.
+        std::optional<LineFix> fix;
+        std::int64_t n = 0;
+        const bool own_line = edit->insert.find('\n') != std::string::npos;
+        const std::int64_t line = own_line ? edit->line - 1 : edit->line;
+        read([&](std::string_view text) {
+            if (++n < line) return true;
+            if (!own_line) {
+                fix = LineFix{n, std::string(text.substr(0, edit->byte)) + edit->insert + std::string(text.substr(edit->byte))};
+            } else {
+                std::size_t end = text.size();
+                if (end > 0 && text[end - 1] == '\\') --end;
+                while (end > 0 && is_blank(text[end - 1])) --end;
+                fix = LineFix{n, std::string(text.substr(0, end)) + " }" + std::string(text.substr(end))};
+            }
+            return false;
+        });
+        if (!fix || line < 1 || !balances_with(rules, read, Edit{fix->line, 0, fix->line, std::string::npos, fix->text})) return std::nullopt;
         return fix;
     }
     const Seen s = read_seen(rules, read, target_of(hint), 0);
