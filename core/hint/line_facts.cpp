@@ -227,6 +227,10 @@ bool LineReader::read(std::string_view text, LineFacts& f)
     if (!in_macro_ && has_code && text[first] == '#') {
         f.condition = condition_of(text.substr(first));
         f.first = first;
+        // A namespace or extern "C" head that a condition's end follows
+        // ("extern "C"", "#endif") takes its '{' on its own line: what
+        // comes after the condition is no part of it.
+        if (f.condition != '\0' && f.condition != '#' && open_ && statement_flat_) open_ = statement_flat_ = false;
     }
     if (preprocessor) in_macro_ = !text.empty() && text.back() == '\\';
     f.directive = preprocessor;

@@ -650,6 +650,24 @@ const Shape shapes[] = {
      "\tm();\n"
      "}",
      '}', 5, HintSpot::line_start, 22},
+    // An extern "C" head that "#endif" follows took its '{' on its own
+    // line: the struct after the condition is no part of it.
+    {"ExternCBeforeEndif", Language::c,
+     "#ifdef __cplusplus\n"
+     "extern \"C\"\n"
+     "#endif\n"
+     "\n"
+     "struct s\n"
+     "{\n"
+     "  int x;\n"
+     "};\n"
+     "\n"
+     "int f(void);\n"
+     "\n"
+     "#ifdef __cplusplus\n"
+     "}\n"
+     "#endif\n",
+     '{', 2, HintSpot::line_end, 11},
     // A macro's definition whose braces alone do not balance, where the
     // code around it does: the brace was lost in it. Its lines as a text
     // of their own, one line by its braces.
