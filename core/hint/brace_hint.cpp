@@ -90,6 +90,7 @@ struct Finding {
     std::vector<Place> first_of_two;
     char brace = '\0';
     int tab = 8;
+    std::optional<BraceHint> later; // the note where no macro's definition holds the difference
 };
 
 Finding noted(const BraceHint& h)
@@ -97,6 +98,30 @@ Finding noted(const BraceHint& h)
     Finding f;
     f.hint = h;
     return f;
+}
+
+// A '}' lost among the lines of "}" or "};" alone that the text ends with
+// (namespaces and a class closed one after the other): their blocks' lines
+// do not tell which closer is missing, but a '}' put back anywhere among
+// them gives the same text. Not where a namespace opened after code, which
+// may follow one closed before, where the '}' may be missing as well. Where the place after the last reads best, the
+// note names it, or the line of blanks between two closers that the lost
+// one left.
+std::optional<BraceHint> among_closers(const std::vector<Tried>& tried, const hint::FirstReading& first, const ReadHintLines& read)
+{
+    if (first.closers < 2 || first.run_blank < 0 || first.last_code_line < first.closing_run || !first.heads_together) return std::nullopt;
+    const auto fits = [](const Tried& t) { return t.blocks.depth() == 0 && t.blocks.unpaired() == 0 && !t.blocks.too_deep(); };
+    const Tried* end = nullptr;
+    for (const Tried& t : tried)
+        if (t.place.at_end && fits(t)) end = &t;
+    if (!end || end->blocks.disagreements() > 2 + first.judged / 10) return std::nullopt;
+    for (const Tried& t : tried)
+        if (&t != end && fits(t) && t.blocks.disagreements() <= end->blocks.disagreements()) return std::nullopt;
+    if (first.run_blank == 0)
+        return BraceHint{'}', end->place.line, end->place.byte > 0 ? HintSpot::line_end : HintSpot::line_start, end->at};
+    const auto at = position_at(read, first.run_blank, 0);
+    if (!at) return std::nullopt;
+    return BraceHint{'}', first.run_blank, HintSpot::line_start, *at};
 }
 
 // `one_off` tells whether the text is one brace off, as far as it was read,
@@ -168,7 +193,11 @@ Finding find_indented(const ScanRules& rules, const ReadHintLines& read, bool tw
                                   : lost->blocks.disagreements() <= extra->blocks.disagreements()))
         extra = nullptr;
     if (extra) return noted(BraceHint{'}', extra->place.line, HintSpot::in_line, extra->at, HintKind::extra});
-    if (!lost) return {};
+    if (!lost) {
+        Finding later;
+        later.later = among_closers(tried, first, read);
+        return later;
+    }
     const Place& p = lost->place;
     const HintSpot spot = p.before_brace != no_brace    ? HintSpot::in_line
                           : p.brace == '{' || (p.at_end && p.byte > 0) ? HintSpot::line_end
@@ -210,8 +239,10 @@ Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
 {
     bool one_off = false; // and macros hold braces
     Finding found = find_indented(rules, read, two, one_off);
-    if (found.hint || !found.first_of_two.empty() || !one_off) return found;
-    if (const auto h = find_in_macro(rules, read)) return noted(*h);
+    if (found.hint || !found.first_of_two.empty()) return found;
+    if (one_off)
+        if (const auto h = find_in_macro(rules, read)) return noted(*h);
+    if (found.later) return noted(*found.later);
     return found;
 }
 

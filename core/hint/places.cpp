@@ -275,6 +275,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         int opener;
     };
     std::vector<OpenParen> parens;
+    std::int64_t pending_blank = 0; // a line of blanks after the last closer
+    bool code_since_head = false;   // a line of code other than a namespace's head since the last
     bool stopped = false;
     const bool ok = read([&](std::string_view text) {
         if (!reader.read(text, f) || f.number > most_hint_lines) {
@@ -352,6 +354,18 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         r.lines = f.number;
         if (f.directive && !f.braces->empty()) r.directive_braces = true;
         if (blocks.depth() == 0) r.closes.clear();
+        const std::string_view code = f.code ? text.substr(f.first, f.end - f.first) : std::string_view();
+        if (f.code && f.leading_close && (code == "}" || code == "};")) {
+            if (r.closers == 0) r.closing_run = f.number;
+            else if (pending_blank != 0) r.run_blank = r.run_blank == 0 ? pending_blank : -1;
+            ++r.closers;
+            pending_blank = 0;
+        } else if (f.code) {
+            r.closing_run = r.closers = 0;
+            r.run_blank = pending_blank = 0;
+        } else if (r.closers > 0 && text.find_first_not_of(" \t") == std::string_view::npos) {
+            pending_blank = pending_blank == 0 ? f.number : -1;
+        }
         if (!f.code) return true;
         ++r.judged;
         const std::int64_t code_above = r.last_code_line;
@@ -369,6 +383,15 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         }
         if (f.macro) last_macro = Statement{f.indent, f.number, f.end, true, false, f.braces_after};
         if (f.macro || (f.label && !f.flat_head)) return true;
+        // Namespaces opened one right after the other ("namespace a {",
+        // "namespace b {"), or another after code between.
+        if (f.flat_head) {
+            if (code_since_head && r.flat_heads > 0) r.heads_together = false;
+            ++r.flat_heads;
+            code_since_head = false;
+        } else if (!f.flat && !f.bare_open) {
+            code_since_head = true;
+        }
         if (f.flat_head && text[f.end - 1] != ';') {
             // The last that has not had its '{' yet.
             if (f.ends_open || !last_flat || !last_flat->open) last_flat = Statement{f.indent, f.number, f.end, f.ends_open, true, f.braces_after};

@@ -50,6 +50,14 @@ struct FirstReading {
     bool indented = false;   // a block's lines deeper than its opener (or, after a '}' too many as its first line, the lines it left)
     int tab = 8; // the tab width the text's indentation agrees with best (8, 4 or 2)
     bool directive_braces = false; // a preprocessor line (a macro's definition) holds braces that count
+    // The lines of "}" or "};" alone the text ends with (namespaces and
+    // classes closed one after the other): the first, how many, and the one
+    // line of blanks between two of them (0 for none, -1 for more).
+    std::int64_t closing_run = 0;
+    int closers = 0;
+    std::int64_t run_blank = 0;
+    int flat_heads = 0;          // namespace and extern "C" heads
+    bool heads_together = true;  // each right after the one before (none closed between)
     std::vector<Place> closes; // since the text last came back to depth 0
     std::vector<Place> opens;  // before the first '}' without partner
     std::vector<Place> extras; // '}' alone on a line that may be one too many, up to the first without partner

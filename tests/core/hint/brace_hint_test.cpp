@@ -650,6 +650,32 @@ const Shape shapes[] = {
      "\tm();\n"
      "}",
      '}', 5, HintSpot::line_start, 22},
+    // A '}' lost among the closers the text ends with: anywhere among them
+    // gives the same text; named at the blanks it left between two.
+    {"AmongTheClosersAtTheEnd", Language::c,
+     "namespace a {\n"
+     "namespace b {\n"
+     "class C {\n"
+     "  int x;\n"
+     "};\n"
+     "\n"
+     "}\n"
+     "\n"
+     "#endif\n",
+     '}', 6, HintSpot::line_start, 1},
+    // Not where a namespace opened after code, after one that may have
+    // been closed there.
+    {"NamespaceAfterCodeSaysNothing", Language::c,
+     "namespace a {\n"
+     "namespace b {\n"
+     "struct S;\n"
+     "\n"
+     "namespace c {\n"
+     "class C {\n"
+     "  int x;\n"
+     "};\n"
+     "}\n"
+     "}\n"},
     // An extern "C" head that "#endif" follows took its '{' on its own
     // line: the struct after the condition is no part of it.
     {"ExternCBeforeEndif", Language::c,
