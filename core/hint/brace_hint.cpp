@@ -49,7 +49,7 @@ const Tried* best_of(const std::vector<Tried>& tried, const hint::FirstReading& 
     }
     const std::int64_t left = best->blocks.disagreements();
     if (second != none && second <= left) return nullptr;
-    if (!best->place.at_end && blocks.disagreements() <= left) return nullptr;
+    if (!best->place.at_end && !best->place.initializer && blocks.disagreements() <= left) return nullptr;
     if (left > 2 + first.judged / 10) return nullptr;
     return best;
 }

@@ -26,6 +26,7 @@ struct Statement {
     std::int64_t gap;
     bool takes = true; // a '{' may follow its end (not "@Override", "a &&")
     bool control = false; // a control statement ("if (a)", "} else")
+    bool assigns = false; // its last line ends with '=' (an initializer follows)
 };
 
 // Whether a ')' follows the '}' at `close` ("})").
@@ -246,7 +247,14 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             if (unpaired && flat_closer) add_place(r.opens, Place{'{', flat_closer->line, flat_closer->end, flat_closer->gap, flat_closer->indent});
             if (unpaired && line.after_condition) break;
             if (const Statement* s = head(line.indent, d != Disagreement::deep_line); s && s->open && s->takes && !s->flat) {
-                if (!ends_empty(d, s, line)) add_place(r.opens, Place{'{', s->line, s->end, s->gap, s->indent});
+                if (!ends_empty(d, s, line)) {
+                    Place p{'{', s->line, s->end, s->gap, s->indent};
+                    // "int a[] =", its items deeper, and "};" that closes nothing:
+                    // the initializer's '{', though its lines read alike without it.
+                    p.initializer = unpaired && s->assigns && line.end == line.first + 2 && line.leading_close
+                                    && (*line.braces).size() == 1;
+                    add_place(r.opens, p);
+                }
             }
             // A line deeper than the statement just above, which ended: a
             // block of its own ("{" alone on a line) lost its '{' after it.
@@ -424,9 +432,11 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
             s.takes = f.takes_open;
             s.flat = s.flat || f.flat;
             s.gap = f.braces_after;
+            s.assigns = text[f.end - 1] == '=';
         } else {
             while (!statements.empty() && statements.back().indent >= f.indent) statements.pop_back();
-            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after, f.takes_open, f.control});
+            statements.push_back(Statement{f.indent, f.number, f.end, f.ends_open, f.flat, f.braces_after, f.takes_open, f.control,
+                                           text[f.end - 1] == '='});
         }
         // A second '}' without partner: more than one brace is missing.
         if (blocks.unpaired() >= 2) stopped = true;

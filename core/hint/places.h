@@ -25,6 +25,7 @@ struct Place {
     std::size_t before_brace = no_brace; // '{': before this brace of the line, not after it
     bool extra = false;   // '}': the line's brace at `byte` is one too many, not one lost
     bool clear = false;   // extra: no head above at its indentation could have lost a '{' it closes
+    bool initializer = false; // '{': after "… =" whose items a "};" that closes nothing ends
     bool half_step = false; // '{': at the end of a head whose block, as the text writes blocks, would close deeper than a '}' too many there
     // '}': the note names the first line of the statement that this line
     // goes on with (a type line above a function's head), where the brace

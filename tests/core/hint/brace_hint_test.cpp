@@ -650,6 +650,20 @@ const Shape shapes[] = {
      "\tm();\n"
      "}",
      '}', 5, HintSpot::line_start, 22},
+    // An initializer whose items read alike with their '{' or without it:
+    // the "};" that closes nothing tells.
+    {"InitializerAtTheMargin", Language::c,
+     "int a[] =\n"
+     "  \n"
+     "    1,\n"
+     "    2\n"
+     "  };\n"
+     "\n"
+     "int f(void)\n"
+     "{\n"
+     "  return a[0];\n"
+     "}\n",
+     '{', 1, HintSpot::line_end, 10},
     // A '}' lost among the closers the text ends with: anywhere among them
     // gives the same text; named at the blanks it left between two.
     {"AmongTheClosersAtTheEnd", Language::c,
