@@ -464,6 +464,12 @@ std::optional<Edit> macro_edit(const BraceHint& hint, const ScanRules& rules, co
     return insertion(hint.line, 0, std::string(lead) + "} \\\n");
 }
 
+// The brace right at the note's place.
+std::optional<Edit> exact_edit(const BraceHint& hint)
+{
+    return insertion(hint.line, static_cast<std::size_t>(hint.at.byte - 1), std::string(1, hint.brace));
+}
+
 std::int64_t target_of(const BraceHint& hint)
 {
     // After the last line the note's line is that last line: what a '}' follows is sought up to the end.
@@ -539,7 +545,7 @@ std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& r
         return find_remove_fix(hint.line, static_cast<std::size_t>(hint.at.byte - 1), rules, read, line_break);
     if (hint.kind != HintKind::lost) return std::nullopt;
     if (hint.spot == HintSpot::fullwidth) return fullwidth_fix(hint);
-    if (const auto edit = macro_edit(hint, rules, read))
+    if (const auto edit = hint.exact ? exact_edit(hint) : macro_edit(hint, rules, read))
         return balances_with(rules, read, *edit) ? std::optional<BraceFix>(to_fix(*edit, read, line_break)) : std::nullopt;
     const Seen s = read_seen(rules, read, target_of(hint), 0);
     if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
@@ -563,7 +569,7 @@ std::optional<LineFix> find_line_fix(const BraceHint& hint, const ScanRules& rul
         });
         return fix;
     }
-    if (const auto edit = macro_edit(hint, rules, read)) {
+    if (const auto edit = hint.exact ? exact_edit(hint) : macro_edit(hint, rules, read)) {
         // On one line as it is; a new line of its own goes at the end of the line above.
         std::optional<LineFix> fix;
         std::int64_t n = 0;

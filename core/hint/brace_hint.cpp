@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/hint/line_facts.h"
+#include "core/hint/line_hint.h"
 #include "core/hint/macro_hint.h"
 #include "core/hint/places.h"
 #include "core/hint/trial.h"
@@ -124,15 +125,20 @@ std::optional<BraceHint> among_closers(const std::vector<Tried>& tried, const hi
     return BraceHint{'}', first.run_blank, HintSpot::line_start, *at};
 }
 
-// `one_off` tells whether the text is one brace off, as far as it was read,
-// with braces in its preprocessor lines that may hold the difference.
-Finding find_indented(const ScanRules& rules, const ReadHintLines& read, bool two, bool& one_off)
+// What the first reading tells the readings that come after the indentation's.
+struct Off {
+    bool one = false;    // the text is one brace off, as far as it was read
+    bool macros = false; // with braces in its preprocessor lines that may hold the difference
+};
+
+Finding find_indented(const ScanRules& rules, const ReadHintLines& read, bool two, Off& off)
 {
     hint::FirstReading first = hint::read_first(rules, read);
     // Read again with the tab width the text's own indentation shows.
     if (first.readable && first.tab != 8) first = hint::read_first(rules, read, first.tab);
     if (!first.readable) return {};
-    one_off = first.directive_braces && ((first.unpaired == 0 && first.depth == 1) || (first.unpaired == 1 && first.depth == 0));
+    off.one = (first.unpaired == 0 && first.depth == 1) || (first.unpaired == 1 && first.depth == 0);
+    off.macros = first.directive_braces;
     // What the compiler never sees explains the count; nothing to add.
     if (first.explained) {
         BraceHint h = *first.explained;
@@ -221,8 +227,8 @@ std::optional<BraceHint> find_in_macro(const ScanRules& rules, const ReadHintLin
         if (h) h->in_macro = true;
         return h;
     }
-    bool one_off = false;
-    const Finding inside = find_indented(rules, hint::macro_body(read, *m), false, one_off);
+    Off off;
+    const Finding inside = find_indented(rules, hint::macro_body(read, *m), false, off);
     if (!inside.hint || inside.hint->kind != HintKind::lost) return std::nullopt;
     BraceHint h = *inside.hint;
     std::size_t byte = static_cast<std::size_t>(h.at.byte - 1);
@@ -237,12 +243,13 @@ std::optional<BraceHint> find_in_macro(const ScanRules& rules, const ReadHintLin
 
 Finding find(const ScanRules& rules, const ReadHintLines& read, bool two)
 {
-    bool one_off = false; // and macros hold braces
-    Finding found = find_indented(rules, read, two, one_off);
-    if (found.hint || !found.first_of_two.empty()) return found;
-    if (one_off)
+    Off off;
+    Finding found = find_indented(rules, read, two, off);
+    if (found.hint || !found.first_of_two.empty() || !off.one) return found;
+    if (off.macros)
         if (const auto h = find_in_macro(rules, read)) return noted(*h);
     if (found.later) return noted(*found.later);
+    if (const auto h = hint::find_line_hint(rules, read)) return noted(*h);
     return found;
 }
 

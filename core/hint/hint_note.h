@@ -33,6 +33,7 @@ struct BraceHint {
     HintKind kind = HintKind::lost;
     std::int64_t last_line = 0; // conditional: the "#endif" line
     bool in_macro = false;      // lost: from a macro's definition, whose lines go on with '\'
+    bool exact = false;         // lost: the brace goes back right at `at` (on blanks it left)
 };
 
 } // namespace mirutona

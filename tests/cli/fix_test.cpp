@@ -49,7 +49,8 @@ const Shape shapes[] = {
     {"close_comment_two_lines", "c"}, // "} /* else" whose comment goes on a line deeper, that lost its '}'
     {"bare_block", "c"},             // a block of its own ("{" alone after a statement) that lost its '{'
     {"macro_close", "c"},     // a macro's '}' line, blanks before its '\\', that lost its '}'
-    {"macro_open", "c"},      // a macro of one line that lost its '{' ("#define A  0, 0 }")
+    {"macro_open", "c"},
+    {"whole_line", "h"},      // "typedef struct { … } t;" that lost its '}', in an extern "C" block      // a macro of one line that lost its '{' ("#define A  0, 0 }")
     {"gnu_bare_block", "c"},  // the same, in code that writes '{' alone only after heads, on an empty line
     {"close_after_end_macro", "h"},  // "} // namespace" after the macro that ends what one began inside it
     {"close_before_label", "h"},     // a method's '}' line lost before "private:"

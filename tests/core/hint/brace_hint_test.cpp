@@ -650,6 +650,18 @@ const Shape shapes[] = {
      "\tm();\n"
      "}",
      '}', 5, HintSpot::line_start, 22},
+    // A line whole in itself that lost its '}': the blanks it left.
+    {"WholeLineInExternC", Language::c,
+     "#ifdef __cplusplus\n"
+     "extern \"C\" {\n"
+     "#endif\n"
+     "typedef struct { int quot; int rem;  div_t;\n"
+     "\n"
+     "int f(void);\n"
+     "#ifdef __cplusplus\n"
+     "}\n"
+     "#endif\n",
+     '}', 4, HintSpot::in_line, 37},
     // An initializer whose items read alike with their '{' or without it:
     // the "};" that closes nothing tells.
     {"InitializerAtTheMargin", Language::c,
