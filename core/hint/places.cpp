@@ -184,7 +184,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         // line being one of the block it closed. (Inside a block, a '{' lost
         // from a block of its own that follows is as likely.)
         if (d == Disagreement::deep_line && bare_above && bare_quiet && line.indent == bare_content && blocks.unpaired() == 0
-            && blocks.depth() == 0
+            && (blocks.depth() == 0 || blocks.in_flat())
             && !line.after_condition && !(last_flat && last_flat->open)) {
             Place p = *bare_run;
             p.extra = true;

@@ -662,6 +662,19 @@ const Shape shapes[] = {
      "}\n"
      "#endif\n",
      '}', 4, HintSpot::in_line, 37},
+    // A '}' that closed a class too early, inside a namespace: the lines
+    // after it are the class's.
+    {"EarlyCloseInANamespace", Language::c,
+     "namespace a {\n"
+     "class C {\n"
+     "public:\n"
+     "  int f() const { return 1; }\n"
+     "\n"
+     "}\n"
+     "  int g() const { return 2; }\n"
+     "};\n"
+     "}\n",
+     '}', 6, HintSpot::in_line, 1, HintKind::extra},
     // An initializer whose items read alike with their '{' or without it:
     // the "};" that closes nothing tells.
     {"InitializerAtTheMargin", Language::c,
