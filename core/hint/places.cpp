@@ -54,6 +54,15 @@ std::optional<std::size_t> array_start(std::string_view text, const std::vector<
     return std::nullopt;
 }
 
+// Whether a line that begins with '}' ends a type: "} Name;", "} *P, N;", "};"
+// (not "} while (0);").
+bool ends_type(std::string_view code)
+{
+    if (code.size() < 2 || code.front() != '}' || code.back() != ';') return false;
+    const std::size_t w = code.find_first_not_of(" \t", 1);
+    return code.substr(w).starts_with(";") || !code.substr(w).starts_with("while");
+}
+
 void add_place(std::vector<Place>& places, const Place& p)
 {
     if (places.size() >= most_places) return;
@@ -306,6 +315,16 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         blocks.line(f, note);
         if (blocks.depth() == 0) top_level = blocks.disagreements();
         if (f.text) {
+            // "}" alone, and at its indentation a type's end ("} Name;",
+            // "};"), which closes no more than its type: the "}" above is
+            // one too many.
+            if (f.code && f.leading_close && !f.bare_close && bare_above && bare_above->opener == f.indent && blocks.unpaired() <= 1
+                && ends_type(text.substr(f.first, f.end - f.first))) {
+                Place p = *bare_above;
+                p.extra = true;
+                p.clear = true;
+                add_place(r.extras, p);
+            }
             if (f.code && f.bare_close) {
                 const Place here{'}', f.number, f.first, f.braces_before, f.indent}; // `opener`: its indentation
                 if (!bare_above || bare_above->opener != f.indent) bare_run = here;

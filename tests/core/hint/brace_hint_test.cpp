@@ -675,6 +675,16 @@ const Shape shapes[] = {
      "};\n"
      "}\n",
      '}', 6, HintSpot::in_line, 1, HintKind::extra},
+    // "}" alone just above a type's end at its indentation.
+    {"CloseAboveATypesEnd", Language::c,
+     "typedef struct {\n"
+     "    int a;\n"
+     "    int b;\n"
+     "}\n"
+     "} pair;\n"
+     "\n"
+     "int f(void);\n",
+     '}', 4, HintSpot::in_line, 1, HintKind::extra},
     // An initializer whose items read alike with their '{' or without it:
     // the "};" that closes nothing tells.
     {"InitializerAtTheMargin", Language::c,
