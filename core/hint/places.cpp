@@ -360,6 +360,14 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                 break;
             }
         }
+        // "}" alone inside parentheses opened after the last brace ("f(a,",
+        // "}", "b);"): it closes no block of theirs, so it is one too many.
+        if (f.code && f.bare_close && f.in_parens && !parens.empty() && parens.back().gap == f.braces_before && blocks.unpaired() <= 1) {
+            Place p{'}', f.number, f.first, f.braces_before, f.indent};
+            p.extra = true;
+            p.clear = true;
+            add_place(r.extras, p);
+        }
         if (f.code && none_unpaired && f.leading_close && blocks.unpaired() == 1 && !parens.empty() && parens.back().line != 0
             && parens.back().line < f.number && closes_paren(text, f.first)) {
             const OpenParen& o = parens.back();
@@ -375,7 +383,7 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
                 for (const auto& brace : *f.braces) gap += brace.first < i ? 1 : 0;
                 // Only one that ends its line is a place for a '{' after it.
                 if (i + 1 == f.end) parens.push_back(OpenParen{f.number, i + 1, gap, f.opener});
-                else parens.push_back(OpenParen{0, 0, 0, 0});
+                else parens.push_back(OpenParen{0, 0, gap, 0});
             }
         }
         r.lines = f.number;

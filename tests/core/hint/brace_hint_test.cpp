@@ -685,6 +685,29 @@ const Shape shapes[] = {
      "\n"
      "int f(void);\n",
      '}', 4, HintSpot::in_line, 1, HintKind::extra},
+    // "}" alone among a declaration's parameters.
+    {"CloseAmongParameters", Language::c,
+     "#ifdef __cplusplus\n"
+     "extern \"C\" {\n"
+     "#endif\n"
+     "\n"
+     "static inline int f(int a)\n"
+     "{\n"
+     "  return a + 1;\n"
+     "}\n"
+     "\n"
+     "int export_key(int key,\n"
+     "               int format,\n"
+     "               }\n"
+     "               void *data,\n"
+     "               int *size);\n"
+     "\n"
+     "int g(void);\n"
+     "\n"
+     "#ifdef __cplusplus\n"
+     "}\n"
+     "#endif\n",
+     '}', 12, HintSpot::in_line, 16, HintKind::extra},
     // An initializer whose items read alike with their '{' or without it:
     // the "};" that closes nothing tells.
     {"InitializerAtTheMargin", Language::c,
