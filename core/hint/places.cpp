@@ -192,7 +192,8 @@ FirstReading read_first(const ScanRules& rules, const ReadHintLines& read, int t
         // without a word against it: that '}' may have come too early, the
         // line being one of the block it closed. (Inside a block, a '{' lost
         // from a block of its own that follows is as likely.)
-        if (d == Disagreement::deep_line && bare_above && bare_quiet && line.indent == bare_content && blocks.unpaired() == 0
+        if (d == Disagreement::deep_line && bare_above && bare_quiet
+            && (line.indent == bare_content || (bare_content < 0 && line.indent > bare_above->opener)) && blocks.unpaired() == 0
             && (blocks.depth() == 0 || blocks.in_flat())
             && !line.after_condition && !(last_flat && last_flat->open)) {
             Place p = *bare_run;

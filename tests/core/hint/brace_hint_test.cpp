@@ -708,6 +708,17 @@ const Shape shapes[] = {
      "}\n"
      "#endif\n",
      '}', 12, HintSpot::in_line, 16, HintKind::extra},
+    // "}" just below a head's '{', the block's lines after it.
+    {"CloseRightAfterTheOpen", Language::java,
+     "class A {\n"
+     "}\n"
+     "    int x;\n"
+     "\n"
+     "    void f() {\n"
+     "        g();\n"
+     "    }\n"
+     "}\n",
+     '}', 2, HintSpot::in_line, 1, HintKind::extra},
     // An initializer whose items read alike with their '{' or without it:
     // the "};" that closes nothing tells.
     {"InitializerAtTheMargin", Language::c,
