@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/hint/fix_reading.h"
 #include "core/hint/line_facts.h"
 #include "core/hint/macro_hint.h"
 
@@ -12,15 +13,13 @@ namespace mirutona::hint {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
 // The second of two blanks between code before `before` ("struct  int"),
 // where a brace left them; npos for none.
 std::size_t blanks_left(std::string_view line, std::size_t from, std::size_t before)
 {
     for (std::size_t p = before; p > from + 1; --p) {
         const std::size_t k = p - 1;
-        if (blank(line[k]) && blank(line[k - 1]) && k >= 2 && !blank(line[k - 2]) && k + 1 < line.size() && !blank(line[k + 1]))
+        if (is_blank(line[k]) && is_blank(line[k - 1]) && k >= 2 && !is_blank(line[k - 2]) && k + 1 < line.size() && !is_blank(line[k + 1]))
             return k;
     }
     return std::string_view::npos;

@@ -10,23 +10,20 @@ namespace mirutona::hint {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-bool word(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
-
 // Where the replacement of "#define NAME(…)" begins, blanks skipped; npos
 // for a line that defines nothing.
 std::size_t replacement(std::string_view line)
 {
     if (directive_word(line) != "define") return std::string_view::npos;
     std::size_t i = line.find("define") + 6;
-    while (i < line.size() && blank(line[i])) ++i;
-    while (i < line.size() && word(line[i])) ++i;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    while (i < line.size() && is_word(line[i])) ++i;
     if (i < line.size() && line[i] == '(') {
         const std::size_t close = line.find(')', i);
         if (close == std::string_view::npos) return std::string_view::npos; // the parameters go on below
         i = close + 1;
     }
-    while (i < line.size() && blank(line[i])) ++i;
+    while (i < line.size() && is_blank(line[i])) ++i;
     return i;
 }
 
@@ -38,7 +35,7 @@ bool braces_only(std::string_view text)
         for (std::size_t at = rest.find(w); at != std::string::npos; at = rest.find(w)) rest.erase(at, w.size());
     }
     for (const char c : rest)
-        if (!blank(c) && c != '{' && c != '}' && c != '\\') return false;
+        if (!is_blank(c) && c != '{' && c != '}' && c != '\\') return false;
     return true;
 }
 
@@ -56,22 +53,22 @@ std::optional<std::size_t> close_within(std::string_view line, std::size_t end)
     if (open != std::string_view::npos && line.find('}', open) != std::string_view::npos) return std::nullopt;
     if (open != std::string_view::npos) {
         std::size_t before = open;
-        while (before > 0 && blank(line[before - 1])) --before;
+        while (before > 0 && is_blank(line[before - 1])) --before;
         const bool initializer = before > 0 && line[before - 1] == '=';
         for (std::size_t k = open + 1; k + 1 < end; ++k) {
-            if (!blank(line[k])) continue;
+            if (!is_blank(line[k])) continue;
             // A list's items, not statements, before the ';'.
             const std::string_view items = line.substr(open + 1, k - open);
             const bool list = initializer || (items.find(',') != std::string_view::npos && items.find(';') == std::string_view::npos);
             if (line[k + 1] == ',' || (list && line[k + 1] == ';')) return k + 1;
-            if (k >= 2 && blank(line[k - 1]) && !blank(line[k - 2]) && !blank(line[k + 1]) && line[k + 1] != '\\') return k;
+            if (k >= 2 && is_blank(line[k - 1]) && !is_blank(line[k - 2]) && !is_blank(line[k + 1]) && line[k + 1] != '\\') return k;
         }
     }
     int parens = 0;
     for (std::size_t k = open == std::string_view::npos ? 0 : open + 1; k < end; ++k) {
         if (line[k] == '(') ++parens;
         if (line[k] == ')' && --parens < 0) {
-            if (k > 0 && blank(line[k - 1])) return k;
+            if (k > 0 && is_blank(line[k - 1])) return k;
             break;
         }
     }
@@ -112,7 +109,7 @@ std::optional<OddMacro> odd_macro(const ScanRules& rules, const ReadHintLines& r
                 at.braces = *f.braces;
                 // The end of the code, before a comment, the blanks and a '\'.
                 std::size_t end = without_continuation(text).size();
-                while (end > 0 && ((*f.marks)[end - 1] == Mark::comment || blank(text[end - 1]))) --end;
+                while (end > 0 && ((*f.marks)[end - 1] == Mark::comment || is_blank(text[end - 1]))) --end;
                 at.end = end;
                 replaced.assign(without_continuation(text.substr(at.body)));
             }
@@ -160,7 +157,7 @@ std::optional<BraceHint> one_line_macro_hint(const OddMacro& m)
         // "do {  while (0)": before its "while".
         const std::size_t open = m.braces.empty() ? 0 : m.braces.back().first;
         const std::size_t w = text.rfind("while");
-        if (w != std::string_view::npos && w > open && w > 0 && blank(text[w - 1]) && (w + 5 == text.size() || !word(text[w + 5]))
+        if (w != std::string_view::npos && w > open && w > 0 && is_blank(text[w - 1]) && (w + 5 == text.size() || !is_word(text[w + 5]))
             && text.substr(m.body).starts_with("do"))
             return BraceHint{'}', m.first, HintSpot::in_line, position_in_line(text, m.first, w)};
         if (const auto k = close_within(text, m.end)) return BraceHint{'}', m.first, HintSpot::in_line, position_in_line(text, m.first, *k)};
@@ -177,9 +174,9 @@ std::optional<BraceHint> one_line_macro_hint(const OddMacro& m)
     if (close == std::string_view::npos) return std::nullopt;
     // At the start of the replacement, or after its "do".
     std::size_t at = m.body;
-    if (text.substr(at).starts_with("do") && at + 2 < text.size() && blank(text[at + 2])) {
+    if (text.substr(at).starts_with("do") && at + 2 < text.size() && is_blank(text[at + 2])) {
         at += 2;
-        while (at < text.size() && blank(text[at])) ++at;
+        while (at < text.size() && is_blank(text[at])) ++at;
     }
     if (at > close) at = close;
     return BraceHint{'{', m.first, HintSpot::in_line, position_in_line(text, m.first, at)};
