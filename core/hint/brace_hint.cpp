@@ -20,7 +20,9 @@ namespace mirutona {
 // braces, heads); blocks.h follows the blocks and counts the lines that
 // disagree with them; places.h reads the text once for the places where a
 // brace may have been lost; trial.h reads it again with each brace put back.
-// What is left here is which places are tried and which one wins.
+// Where indentation tells nothing, macro_hint.h reads a macro's definition
+// that holds the difference on its own, and line_hint.h a line whole in
+// itself. What is left here is which places are tried and which one wins.
 
 using hint::no_brace;
 using hint::Place;
@@ -104,10 +106,10 @@ Finding noted(const BraceHint& h)
 // A '}' lost among the lines of "}" or "};" alone that the text ends with
 // (namespaces and a class closed one after the other): their blocks' lines
 // do not tell which closer is missing, but a '}' put back anywhere among
-// them gives the same text. Not where a namespace opened after code, which
-// may follow one closed before, where the '}' may be missing as well. Where the place after the last reads best, the
+// them gives the same text. Where the place after the last reads best, the
 // note names it, or the line of blanks between two closers that the lost
-// one left.
+// one left. Not where a namespace opened after code: it may follow one
+// closed there, whose '}' may be the one missing.
 std::optional<BraceHint> among_closers(const std::vector<Tried>& tried, const hint::FirstReading& first, const ReadHintLines& read)
 {
     if (first.closers < 2 || first.run_blank < 0 || first.last_code_line < first.closing_run || !first.heads_together) return std::nullopt;

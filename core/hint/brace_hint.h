@@ -27,7 +27,10 @@ namespace mirutona {
 // indentation that says nothing, give none: a wrong hint costs more than no
 // hint.
 // Reads the text twice, in memory that does not grow with it; stops at the
-// second '}' without partner, when no hint can come any more.
+// second '}' without partner, when no hint can come any more. Where the
+// indentation tells nothing of a text one brace off, reads it once or twice
+// more: for a macro's definition that alone holds the difference, and for
+// a line whole in itself that lost it.
 std::optional<BraceHint> find_brace_hint(const ScanRules& rules, const ReadHintLines& read);
 
 // The notes of the text: find_brace_hint's one, or, where two braces alike
