@@ -57,7 +57,7 @@ std::optional<BraceHint> find_line_hint(const ScanRules& rules, const ReadHintLi
         open_last = false;
         // Lines that end their statement and leave a '{' open, or close one
         // from within their code that they did not open.
-        if (text[f.end - 1] != ';' || f.continued) return true;
+        if (text[f.end - 1] != ';' || (f.continued && text[f.first] != '{')) return true;
         if (depth == before + 1 && dip == std::string_view::npos) {
             ++opens;
             open = Line{f.number, f.indent, f.first, f.end, dip, std::string(text)};
@@ -71,7 +71,9 @@ std::optional<BraceHint> find_line_hint(const ScanRules& rules, const ReadHintLi
     });
     if (!read_all || !whole) return std::nullopt;
     if (depth == 1 && opens == 1) {
-        const auto k = close_within(open->text, open->end);
+        auto k = close_within(open->text, open->end);
+        // "{ a; return b; " kept the blank before its '}' at the end.
+        if (!k && open->end + 1 == open->text.size() && is_blank(open->text[open->end])) k = open->end + 1;
         if (!k) return std::nullopt;
         BraceHint h{'}', open->number, HintSpot::in_line, position_in_line(open->text, open->number, *k)};
         h.exact = true;

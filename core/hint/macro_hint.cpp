@@ -60,7 +60,10 @@ std::optional<std::size_t> close_within(std::string_view line, std::size_t end)
             // A list's items, not statements, before the ';'.
             const std::string_view items = line.substr(open + 1, k - open);
             const bool list = initializer || (items.find(',') != std::string_view::npos && items.find(';') == std::string_view::npos);
-            if (line[k + 1] == ',' || (list && line[k + 1] == ';')) return k + 1;
+            // "a; ;": a statement's end, and a ';' after the blank the '}' left ("{ a; };").
+            const std::size_t prev = line.find_last_not_of(" \t", k);
+            const bool after_statement = prev != std::string_view::npos && line[prev] == ';';
+            if (line[k + 1] == ',' || ((list || after_statement) && line[k + 1] == ';')) return k + 1;
             if (k >= 2 && is_blank(line[k - 1]) && !is_blank(line[k - 2]) && !is_blank(line[k + 1]) && line[k + 1] != '\\') return k;
         }
     }

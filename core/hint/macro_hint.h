@@ -42,7 +42,7 @@ ReadHintLines macro_body(const ReadHintLines& read, const OddMacro& m);
 std::optional<BraceHint> one_line_macro_hint(const OddMacro& m);
 
 // Where a '}' lost from within a line's code before `end` goes back, by the
-// blanks it left: "{ a, b }, c", "= { 0 };", "{ a, b };", "struct { a; } b;" and "{ a; })"
+// blanks it left: "{ a, b }, c", "= { 0 };", "{ a, b };", "{ a; };", "struct { a; } b;" and "{ a; })"
 // (a ')' that closes what opened before the '{'). None for a line whose last
 // '{' is closed on it.
 std::optional<std::size_t> close_within(std::string_view line, std::size_t end);

@@ -719,6 +719,17 @@ const Shape shapes[] = {
      "    }\n"
      "}\n",
      '}', 2, HintSpot::in_line, 1, HintKind::extra},
+    {"WholeLineStatementsEnd", Language::c,
+     "struct timeval { long tv_sec, tv_usec; ;\n"
+     "\n"
+     "int f(void);\n",
+     '}', 1, HintSpot::in_line, 40},
+    {"OneLineBodyBelowItsHead", Language::c,
+     "static int f(void)\n"
+     "{ errno = ENOTSUP; return -1; \n"
+     "\n"
+     "int g(void);\n",
+     '}', 2, HintSpot::in_line, 31},
     // An initializer whose items read alike with their '{' or without it:
     // the "};" that closes nothing tells.
     {"InitializerAtTheMargin", Language::c,
