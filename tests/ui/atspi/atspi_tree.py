@@ -82,6 +82,15 @@ def wait_for(find, what, seconds=10):
     raise SystemExit("FAIL no " + what)
 
 
+def focused(acc):
+    """Whether acc has the focus, asking for it again if not: a request made
+    while the window manager is busy can be dropped."""
+    if acc.getState().contains(pyatspi.STATE_FOCUSED):
+        return True
+    acc.queryComponent().grabFocus()
+    return False
+
+
 def app_named(name):
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
@@ -174,8 +183,7 @@ wait_for(escape_closes, "choice window closed by Escape", seconds=5)
 
 # A report line leads to its line: Enter on the report box's first line, then
 # Enter in the table opens that line; corrected, saved, and checked again.
-text3.queryComponent().grabFocus()
-wait_for(lambda: text3.getState().contains(pyatspi.STATE_FOCUSED), "report box focused")
+wait_for(lambda: focused(text3), "report box focused")
 xdotool("key", "Return")
 pump(0.3)
 xdotool("key", "shift+Tab", "shift+Tab")  # past the line box, back to the table
