@@ -179,8 +179,8 @@ TEST(LineEdit, NoteOffersItsFix)
         {"fix/allman_open.broken.c", 4, "{"},
         {"fix/one_line_body.broken.java", 4, "    int x() { return x; }"},
         {"fix/kr_open.broken.c", 7, "\tint b; {"},
-        {"fix/macro_close.broken.c", 8, "        }                   \\"},
-        {"fix/macro_open.broken.c", 12, "#define PAIR_INIT { 0, 0 }"},
+        {"fix/macro_close.broken.c", 9, "        }                   \\"},
+        {"fix/macro_open.broken.c", 13, "#define PAIR_INIT { 0, 0 }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
