@@ -394,18 +394,20 @@ bool holds_code(std::string_view rest) { return rest.find_first_not_of(" \t\\") 
 // A brace lost in a macro's definition goes back where the line keeps its
 // '\\': on the blanks it left before the '\\', or, for a '}' of its own line,
 // on a new line that goes on with the macro.
-std::optional<Edit> macro_edit(const BraceHint& hint, const ScanRules& rules, const ReadHintLines& read)
+std::optional<Edit> macro_edit(const BraceHint& hint, const ReadHintLines& read)
 {
-    if (!hint.in_macro) return std::nullopt;
-    const auto m = hint::odd_macro(rules, read);
-    if (!m || hint.line < m->first || hint.line > m->last + 1) return std::nullopt;
+    const std::int64_t first = hint.macro_first, last = hint.macro_last;
+    if (first == 0 || hint.line < first || hint.line > last + 1) return std::nullopt;
     std::vector<std::string> lines; // from the line before the note's on
     std::optional<std::string> body_ws; // the indentation of the macro's first line of code
     std::int64_t n = 0;
     read([&](std::string_view text) {
         ++n;
-        if (n == m->first && holds_code(text.substr(std::min(m->body, text.size())))) body_ws = std::string(m->lead, ' ');
-        if (n == m->first + 1 && !body_ws) body_ws = std::string(leading_blanks(text));
+        if (n == first) {
+            const std::size_t body = hint::macro_replacement(text);
+            if (body != std::string_view::npos && holds_code(text.substr(body))) body_ws = std::string(text.find('#'), ' ');
+        }
+        if (n == first + 1 && !body_ws) body_ws = std::string(leading_blanks(text));
         if (n >= hint.line - 1) lines.emplace_back(text);
         return n <= hint.line + 1;
     });
@@ -423,7 +425,7 @@ std::optional<Edit> macro_edit(const BraceHint& hint, const ScanRules& rules, co
     };
     // A head whose '{' stood alone below it: on the blanks it left, at the head's indentation.
     const std::string_view below = lines.size() > here + 1 ? std::string_view(lines[here + 1]) : std::string_view();
-    if (hint.brace == '{' && hint.spot == HintSpot::line_end && hint.line < m->last && below.find_last_not_of(" \t\\") == std::string::npos
+    if (hint.brace == '{' && hint.spot == HintSpot::line_end && hint.line < last && below.find_last_not_of(" \t\\") == std::string::npos
         && below.ends_with('\\') && below.size() > leading_blanks(text).size() + 1)
         return insertion(hint.line + 1, leading_blanks(text).size(), "{");
     if (hint.spot == HintSpot::line_end && hint.brace == '}' && byte <= text.size())
@@ -438,7 +440,7 @@ std::optional<Edit> macro_edit(const BraceHint& hint, const ScanRules& rules, co
     const std::string& above = lines[0];
     const auto ends_here = [](std::string_view t) { return t.empty() || t.back() != '\\'; };
     // After the macro's last line: a line of blanks the '}' left, else at the end of its code.
-    if (hint.line == m->last + 1) {
+    if (hint.line == last + 1) {
         if (const auto k = hint::close_within(above, above.size())) return insertion(hint.line - 1, *k, "}");
         const std::size_t end = above.find_last_not_of(" \t");
         if (end == std::string::npos) return insertion(hint.line - 1, above.size(), "}");
@@ -449,12 +451,12 @@ std::optional<Edit> macro_edit(const BraceHint& hint, const ScanRules& rules, co
     // The macro's last line, the '}' of its own line gone: the blanks it
     // left, or, where the line above went on into an empty line or a
     // directive, a line of its own before it that ends the macro.
-    if (hint.line == m->last && ends_here(text) && code.empty() && !lead.empty()) return insertion(hint.line, lead.size(), "}");
-    if (hint.line > m->first && (code.empty() || code.starts_with('#')) && body_ws)
+    if (hint.line == last && ends_here(text) && code.empty() && !lead.empty()) return insertion(hint.line, lead.size(), "}");
+    if (hint.line > first && (code.empty() || code.starts_with('#')) && body_ws)
         return insertion(hint.line, 0, *body_ws + "}\n");
     // The blanks it left on the line above, up to the '\\'.
     const std::size_t end = above.find_last_not_of(" \t\\");
-    if (hint.line - 1 > m->first && end == std::string::npos && !ends_here(above) && above.size() > lead.size() + 1)
+    if (hint.line - 1 > first && end == std::string::npos && !ends_here(above) && above.size() > lead.size() + 1)
         return insertion(hint.line - 1, lead.size(), "}");
     // "} while (0)", "} else" that lost its '}': the blank before the word.
     if ((follows_close(code) || first_word(code) == "while") && !lead.empty() && lead.back() == ' ')
@@ -545,7 +547,7 @@ std::optional<BraceFix> find_brace_fix(const BraceHint& hint, const ScanRules& r
         return find_remove_fix(hint.line, static_cast<std::size_t>(hint.at.byte - 1), rules, read, line_break);
     if (hint.kind != HintKind::lost) return std::nullopt;
     if (hint.spot == HintSpot::fullwidth) return fullwidth_fix(hint);
-    if (const auto edit = hint.exact ? exact_edit(hint) : macro_edit(hint, rules, read))
+    if (const auto edit = hint.exact ? exact_edit(hint) : macro_edit(hint, read))
         return balances_with(rules, read, *edit) ? std::optional<BraceFix>(to_fix(*edit, read, line_break)) : std::nullopt;
     const Seen s = read_seen(rules, read, target_of(hint), 0);
     if (s.lines <= 0 || (target_of(hint) != 0 && !s.reached)) return std::nullopt;
@@ -569,7 +571,7 @@ std::optional<LineFix> find_line_fix(const BraceHint& hint, const ScanRules& rul
         });
         return fix;
     }
-    if (const auto edit = hint.exact ? exact_edit(hint) : macro_edit(hint, rules, read)) {
+    if (const auto edit = hint.exact ? exact_edit(hint) : macro_edit(hint, read)) {
         // On one line as it is; a new line of its own goes at the end of the line above.
         std::optional<LineFix> fix;
         std::int64_t n = 0;

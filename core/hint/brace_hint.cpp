@@ -30,13 +30,15 @@ using hint::Tried;
 
 namespace {
 
+// Whether the text balances with the place's brace put back (or taken away).
+bool fits(const Tried& t) { return t.blocks.depth() == 0 && t.blocks.unpaired() == 0 && !t.blocks.too_deep(); }
+
 // The best of the places `of` takes, by main's rule: it must beat every
 // place of another gap clearly and leave the text agreeing with itself nearly
 // everywhere.
 const Tried* best_of(const std::vector<Tried>& tried, const hint::FirstReading& first, const hint::Blocks& blocks, bool extra)
 {
     constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
-    const auto fits = [](const Tried& t) { return t.blocks.depth() == 0 && t.blocks.unpaired() == 0 && !t.blocks.too_deep(); };
     const Tried* best = nullptr;
     for (const Tried& t : tried) {
         if (t.place.extra != extra || !fits(t)) continue;
@@ -76,7 +78,7 @@ std::int64_t fewest(const std::vector<Tried>& tried, bool extra)
 {
     std::int64_t least = std::numeric_limits<std::int64_t>::max();
     for (const Tried& t : tried) {
-        if (t.place.extra != extra || t.place.half_step || t.blocks.depth() != 0 || t.blocks.unpaired() != 0 || t.blocks.too_deep()) continue;
+        if (t.place.extra != extra || t.place.half_step || !fits(t)) continue;
         least = std::min(least, t.blocks.disagreements());
     }
     return least;
@@ -113,7 +115,6 @@ Finding noted(const BraceHint& h)
 std::optional<BraceHint> among_closers(const std::vector<Tried>& tried, const hint::FirstReading& first, const ReadHintLines& read)
 {
     if (first.closers < 2 || first.run_blank < 0 || first.last_code_line < first.closing_run || !first.heads_together) return std::nullopt;
-    const auto fits = [](const Tried& t) { return t.blocks.depth() == 0 && t.blocks.unpaired() == 0 && !t.blocks.too_deep(); };
     const Tried* end = nullptr;
     for (const Tried& t : tried)
         if (t.place.at_end && fits(t)) end = &t;
@@ -173,9 +174,9 @@ Finding find_indented(const ScanRules& rules, const ReadHintLines& read, bool tw
             const hint::FirstReading other = hint::read_first(compiler, read, first.tab);
             if (other.depth != first.depth || other.unpaired != first.unpaired) return {};
         }
-        if (two_opens) return Finding{std::nullopt, first.opens, '{', first.tab};
+        if (two_opens) return Finding{std::nullopt, first.opens, '{', first.tab, std::nullopt};
         closes();
-        return Finding{std::nullopt, std::move(places), '}', first.tab};
+        return Finding{std::nullopt, std::move(places), '}', first.tab, std::nullopt};
     }
     if (first.unpaired == 0 && first.depth == 1) {
         closes();
@@ -226,7 +227,7 @@ std::optional<BraceHint> find_in_macro(const ScanRules& rules, const ReadHintLin
     if (!m) return std::nullopt;
     if (m->first == m->last) {
         auto h = hint::one_line_macro_hint(*m);
-        if (h) h->in_macro = true;
+        if (h) h->macro_first = h->macro_last = m->first;
         return h;
     }
     Off off;
@@ -239,7 +240,8 @@ std::optional<BraceHint> find_in_macro(const ScanRules& rules, const ReadHintLin
     const auto at = position_at(read, h.line, byte);
     if (!at) return std::nullopt;
     h.at = *at;
-    h.in_macro = true;
+    h.macro_first = m->first;
+    h.macro_last = m->last;
     return h;
 }
 

@@ -32,7 +32,8 @@ struct BraceHint {
     TextPosition at;       // the place itself
     HintKind kind = HintKind::lost;
     std::int64_t last_line = 0; // conditional: the "#endif" line
-    bool in_macro = false;      // lost: from a macro's definition, whose lines go on with '\'
+    // lost: from the macro's definition on these lines, whose lines go on with '\' (0 for none)
+    std::int64_t macro_first = 0, macro_last = 0;
     bool exact = false;         // lost: the brace goes back right at `at` (on blanks it left)
 };
 

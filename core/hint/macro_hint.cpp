@@ -10,22 +10,6 @@ namespace mirutona::hint {
 
 namespace {
 
-// Where the replacement of "#define NAME(…)" begins, blanks skipped; npos
-// for a line that defines nothing.
-std::size_t replacement(std::string_view line)
-{
-    if (directive_word(line) != "define") return std::string_view::npos;
-    std::size_t i = line.find("define") + 6;
-    while (i < line.size() && is_blank(line[i])) ++i;
-    while (i < line.size() && is_word(line[i])) ++i;
-    if (i < line.size() && line[i] == '(') {
-        const std::size_t close = line.find(')', i);
-        if (close == std::string_view::npos) return std::string_view::npos; // the parameters go on below
-        i = close + 1;
-    }
-    while (i < line.size() && is_blank(line[i])) ++i;
-    return i;
-}
 
 // Whether the replacement is no more than braces ("{", "}", "extern "C" {").
 bool braces_only(std::string_view text)
@@ -46,6 +30,21 @@ std::string_view without_continuation(std::string_view line)
 }
 
 } // namespace
+
+std::size_t macro_replacement(std::string_view line)
+{
+    if (directive_word(line) != "define") return std::string_view::npos;
+    std::size_t i = line.find("define") + 6;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    while (i < line.size() && is_word(line[i])) ++i;
+    if (i < line.size() && line[i] == '(') {
+        const std::size_t close = line.find(')', i);
+        if (close == std::string_view::npos) return std::string_view::npos; // the parameters go on below
+        i = close + 1;
+    }
+    while (i < line.size() && is_blank(line[i])) ++i;
+    return i;
+}
 
 std::optional<std::size_t> close_within(std::string_view line, std::size_t end)
 {
@@ -104,7 +103,7 @@ std::optional<OddMacro> odd_macro(const ScanRules& rules, const ReadHintLines& r
         if (!within) {
             at = OddMacro{};
             at.first = f.number;
-            at.body = replacement(text);
+            at.body = macro_replacement(text);
             defines = at.body != std::string_view::npos;
             if (defines) {
                 at.lead = text.find('#');

@@ -25,6 +25,10 @@ struct OddMacro {
     std::size_t end = 0;                              // the end of the first line's code
 };
 
+// Where the replacement of "#define NAME(…)" begins on its line, blanks
+// skipped; npos for a line that defines nothing.
+std::size_t macro_replacement(std::string_view line);
+
 // The one macro definition whose braces make up the whole difference of a
 // text that is one brace off, where every other definition and the code
 // around them balance, and the macro is more than a brace of its own

@@ -60,7 +60,7 @@ bool ends_type(std::string_view code)
 {
     if (code.size() < 2 || code.front() != '}' || code.back() != ';') return false;
     const std::size_t w = code.find_first_not_of(" \t", 1);
-    return code.substr(w).starts_with(";") || !code.substr(w).starts_with("while");
+    return !code.substr(w).starts_with("while");
 }
 
 void add_place(std::vector<Place>& places, const Place& p)
